@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine in a throwaway prefix inside the build tree.
+#
+# The prefix is copied from a template that `wine-run.sh --make-template` boots once
+# before the tests run (booting takes seconds, copying well under two). system32 is
+# hard-linked, since nothing writes there; everything else, the registry above all,
+# is a private copy, so tests never see each other's keys. GUI programs get their own
+# Xvfb display when none is set.
+set -u
+
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver
+here_build=${WINE_RUN_BUILD_DIR:-$PWD}
+template="$here_build/wine-template"
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8        # Wine's ANSI code page is then 1252
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs
+export WINEARCH=win64
+
+if [ "${1:-}" = "--make-template" ]; then
+    template="$2/wine-template"
+    rm -rf "$template" "$template.new"
+    WINEPREFIX="$template.new" "$wine" wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$template.new" "$server" -w
+    mv "$template.new" "$template"
+    exit 0
+fi
+
+if [ ! -d "$template" ]; then
+    echo "wine-run.sh: no prefix template at $template; run the wine_prefix_template test first" >&2
+    exit 2
+fi
+
+prefix=$(mktemp -d "$here_build/wine-prefix.XXXXXX")
+cleanup() {
+    WINEPREFIX="$prefix" "$server" -k >/dev/null 2>&1
+    WINEPREFIX="$prefix" "$server" -w >/dev/null 2>&1
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
+cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
+export WINEPREFIX="$prefix"
+
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@"
+else
+    "$wine" "$@"
+fi

@@ -1,0 +1,57 @@
+// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs. Two
+// stores implement it: the real registry (registry_store_win32.cpp, advapi32 ANSI
+// functions) and an in-memory one for the native build (memory_registry_store.h),
+// which gives the same outcomes. Nothing here throws for a registry failure: calls
+// report success or failure, and the accessor decides what to raise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+// Value types in the registry's own numbering.
+enum RegistryValueType : std::uint32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegMultiSz = 7,
+};
+
+// One open key. Destroying it closes it (never flushes).
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+
+    // Type and size in bytes of the value `name` ("" = the unnamed value).
+    // False when the value does not exist or the query fails.
+    virtual bool QueryValueInfo(const std::string& name, std::uint32_t& type,
+                                std::uint32_t& size) = 0;
+    // Fetches exactly `size` bytes of data into `data` (resized to what was returned).
+    // False when the fetch fails.
+    virtual bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) = 0;
+    // Stores a value of `type` whose data are exactly `data`. False when refused
+    // (a key opened read-only, a name the registry does not take ...).
+    virtual bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) = 0;
+};
+
+class RegistryStore {
+public:
+    enum class Access { Full, Read };
+
+    virtual ~RegistryStore() = default;
+
+    // Opens an existing key at `path` below `from`, or below HKEY_CURRENT_USER when
+    // `from` is null. The path goes to the registry as it is. Null on failure.
+    virtual std::unique_ptr<RegistryKey> OpenKey(RegistryKey* from, const std::string& path,
+                                                 Access access) = 0;
+    // Opens the key with full access, creating it and every missing key above it.
+    // Null on failure.
+    virtual std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) = 0;
+};
+
+}  // namespace tw

@@ -1,0 +1,41 @@
+// One report entry and its line in the report-definition file:
+//   "Position","FieldKey","Flag","Bold","Caption","ColWidth","Font","FontSize" CR LF
+// Fields are stored byte for byte: no escaping, nothing trimmed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class TextFile;
+
+struct ReportEntry {
+    std::string Position;
+    std::string PropertiesValue;  // the slot text, FieldKey + "-" + Flag after a parse
+    std::string Bold;
+    std::string Caption;
+    std::string ColWidth;
+    std::string Font;
+    std::string FontSize;
+    std::string FieldKey;
+    std::string Flag;
+};
+
+// The three bytes between two fields of a line: double quote, comma, double quote.
+inline constexpr std::string_view kFieldSeparator = "\",\"";
+
+// Leaves in `text` what stands in front of the first `separator` and puts what
+// follows it into `remainder`. Without a separator `text` becomes empty and
+// `remainder` takes all of it. The search ends at the first NUL byte of `text`.
+void SplitField(std::string& text, std::string_view separator, std::string& remainder);
+
+// Sets all nine fields of `entry` from one line (without its line end). Checks
+// nothing and never raises: a failure inside stops it, and the fields not reached
+// keep their earlier texts.
+void ParseEntryLine(std::string_view line, ReportEntry& entry) noexcept;
+
+// Writes the entry's line, line end included. The caller runs the I/O test.
+void WriteEntryLine(TextFile& file, const ReportEntry& entry);
+
+}  // namespace tw

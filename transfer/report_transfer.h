@@ -1,0 +1,46 @@
+// The save (registry -> file) and the load (file -> registry) of one report type's
+// layout, over the working fields that the window owns.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "registry_accessor.h"
+#include "report_entry.h"
+#include "report_settings.h"
+#include "text_file.h"
+
+namespace tw {
+
+class ReportTransfer {
+public:
+    // `store` is the registry the accessors open their keys in; it outlives this object.
+    explicit ReportTransfer(RegistryStore& store) : store_(store) {}
+
+    // Writes the 38 slots of `type` with their entries' attributes to `fileName`.
+    // An existing file is replaced only once every line is written; a failed save
+    // leaves it as it was.
+    void Save(const std::string& fileName, ReportType type);
+
+    // Writes every line of `fileName` into the registry as a slot of `type` and the
+    // attributes of its entry key. Each line is stored before the next is read;
+    // nothing is undone after a failure.
+    void Load(const std::string& fileName, ReportType type);
+
+    // The entry of the last slot or line handled.
+    const ReportEntry& Entry() const noexcept { return entry_; }
+
+private:
+    RegistryStore& store_;
+    // The working fields, in the order the window declares them.
+    std::unique_ptr<RegistryAccessor> propertiesAccessor_;
+    std::unique_ptr<RegistryAccessor> entryAccessor_;
+    std::string basePath_;
+    std::string propertiesPath_;
+    std::string entryPath_;
+    std::string typeSegment_;
+    TextFile textFile_;
+    ReportEntry entry_;
+};
+
+}  // namespace tw
