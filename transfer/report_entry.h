@@ -35,6 +35,11 @@ void SplitField(std::string& text, std::string_view separator, std::string& rema
 // keep their earlier texts.
 void ParseEntryLine(std::string_view line, ReportEntry& entry) noexcept;
 
+// Splits a slot text at its first hyphen: `fieldKey` is what stands in front of it,
+// `flag` the one byte behind it (empty when the hyphen is last); what follows that byte
+// is dropped. Without a hyphen `fieldKey` is empty and `flag` is the first byte.
+void SplitSlotText(const std::string& slotText, std::string& fieldKey, std::string& flag);
+
 // Writes the entry's line, line end included. The caller runs the I/O test.
 void WriteEntryLine(TextFile& file, const ReportEntry& entry);
 

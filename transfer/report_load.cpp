@@ -1,1 +1,57 @@
-// placeholder
+// The load: every line of a report-definition file into the registry, as one slot of
+// the chosen report type and the attributes of the entry key it names. Each line is in
+// the registry before the next is read, and nothing is undone after a failure: the
+// host reads its settings value by value.
+#include "report_transfer.h"
+#include "scope_exit.h"
+
+namespace tw {
+
+void ReportTransfer::Load(const std::string& fileName, ReportType type) {
+    basePath_ = kSettingsRoot;
+    propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
+    entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
+    const ScopeExit release([&] {
+        textFile_.CloseAfterFailure();
+        propertiesAccessor_.reset();
+        entryAccessor_.reset();
+    });
+
+    typeSegment_ = TypeSegment(type);
+    propertiesPath_ = basePath_ + typeSegment_ + std::string(kPropertiesKeyName);
+    // Never created: without the key the first slot write fails, before anything else
+    // of the file reaches the registry.
+    propertiesAccessor_->OpenKey(propertiesPath_);
+
+    textFile_.Bind(fileName);
+    textFile_.OpenForReading();
+    textFile_.IOTest();
+
+    for (;;) {
+        const bool atEnd = textFile_.EndOfFile();
+        textFile_.IOTest();
+        if (atEnd) {
+            break;
+        }
+        const std::string line = textFile_.ReadLine();
+        textFile_.IOTest();
+        ParseEntryLine(line, entry_);
+
+        propertiesAccessor_->WriteValue(entry_.Position, entry_.PropertiesValue);
+        entryPath_ = basePath_ + typeSegment_ + entry_.FieldKey;
+        entryAccessor_->OpenOrCreateKey(entryPath_);
+        entryAccessor_->WriteValue(std::string(kBoldValue), entry_.Bold);
+        entryAccessor_->WriteValue(std::string(kCaptionValue), entry_.Caption);
+        if (type == ReportType::Table) {
+            entryAccessor_->WriteValue(std::string(kColWidthValue), entry_.ColWidth);
+        }
+        entryAccessor_->WriteValue(std::string(kFontValue), entry_.Font);
+        entryAccessor_->WriteValue(std::string(kFontSizeValue), entry_.FontSize);
+        entryAccessor_->CloseKey();
+    }
+
+    textFile_.Close();
+    textFile_.IOTest();
+}
+
+}  // namespace tw

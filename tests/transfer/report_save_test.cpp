@@ -1,1 +1,176 @@
+// The save, against the registry of the platform: the in-memory store natively, the
+// real registry of a throwaway Wine prefix on Windows.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "line_helpers.h"
+#include "report_transfer.h"
+#include "table_layout_fixture.h"
+#include "temp_folder.h"
+#include "test_registry.h"
+
+namespace tw {
+namespace {
+
+using test::kTableKey;
+using test::kTableProperties;
+using test::Line;
+using test::Lines;
+
+class ReportSaveTest : public ::testing::Test {
+protected:
+    std::vector<std::string> SaveLines(ReportType type = ReportType::Table) {
+        transfer.Save(target, type);
+        return Lines(test::ReadFileBytes(target));
+    }
+
+    // Saves, expecting the message of the exception it must stop with.
+    std::string SaveFailure(const std::string& fileName, ReportType type = ReportType::Table) {
+        try {
+            transfer.Save(fileName, type);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        ADD_FAILURE() << "the save did not fail";
+        return {};
+    }
+
+    test::TestRegistry registry;
+    test::TempFolder folder;
+    std::string target = folder / "layout.twr";
+    ReportTransfer transfer{registry.Store()};
+};
+
+TEST_F(ReportSaveTest, RealisticTableLayoutGivesTheExpectedFileByteForByte) {
+    test::StoreTableLayout(registry);
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(test::FixturePath("table-layout.twr")));
+}
+
+TEST_F(ReportSaveTest, WithoutPropertiesKeyEveryTypeGives38DefaultLines) {
+    const struct {
+        ReportType type;
+        const char* fontSize;
+    } cases[] = {{ReportType::Table, "8"}, {ReportType::List, "10"}, {ReportType::Comic, "12"}};
+    for (const auto& c : cases) {
+        std::string expected;
+        for (int slot = 0; slot < 38; ++slot) {
+            expected += Line({std::to_string(slot), "", "", "0", "", "2", "Comic Sans MS", c.fontSize});
+        }
+        transfer.Save(target, c.type);
+        EXPECT_EQ(test::ReadFileBytes(target), expected) << "font size " << c.fontSize;
+        EXPECT_FALSE(registry.KeyExists(kTableKey)) << "a save never writes to the registry";
+    }
+}
+
+// Where the attributes of slot 0 come from, for each form of slot text. A slot text
+// without a key names the path ending in "Table\": the report type key itself.
+TEST_F(ReportSaveTest, SlotTextNamesTheEntryKeyAtItsFirstHyphen) {
+    const struct {
+        const char* slotText;
+        const char* fieldKey;
+        const char* flag;
+        std::string attributesKey;
+    } cases[] = {
+        {"Abc-1", "Abc", "1", kTableKey + "Abc"},
+        {"Abc-10", "Abc", "1", kTableKey + "Abc"},
+        {"Abc-Def-1", "Abc", "D", kTableKey + "Abc"},
+        {"Abc", "", "A", kTableKey},
+        {"Abc-", "Abc", "", kTableKey + "Abc"},
+        {"-1", "", "1", kTableKey},
+        {"", "", "", kTableKey},
+    };
+    registry.SetString(kTableKey + "Abc", "Caption", "from Abc");
+    registry.SetString(kTableKey + "Abc-Def", "Caption", "from Abc-Def");
+    registry.SetString(kTableKey, "Caption", "from the type key");
+    for (const auto& c : cases) {
+        registry.SetString(kTableProperties, "0", c.slotText);
+        const std::string caption =
+            c.attributesKey == kTableKey ? "from the type key" : "from Abc";
+        EXPECT_EQ(SaveLines()[0],
+                  Line({"0", c.fieldKey, c.flag, "0", caption, "2", "Comic Sans MS", "8"}))
+            << "slot text " << c.slotText;
+    }
+}
+
+TEST_F(ReportSaveTest, EmptyValuesTakeTheirDefaultsButBlanksAndCaptionsStay) {
+    registry.SetString(kTableProperties, "0", "Abc-1");
+    registry.SetString(kTableProperties, "1", "Xyz-1");
+    for (const char* name : {"Bold", "Caption", "ColWidth", "Font", "FontSize"}) {
+        registry.SetString(kTableKey + "Abc", name, "");
+        registry.SetString(kTableKey + "Xyz", name, " ");
+    }
+    for (const char* typeKey : {"List\\", "Comic\\"}) {
+        registry.SetString(test::kSettings + typeKey + "Properties", "0", "Abc-1");
+        for (const char* name : {"Bold", "Caption", "ColWidth", "Font", "FontSize"}) {
+            registry.SetString(test::kSettings + typeKey + "Abc", name, "");
+        }
+    }
+    const std::vector<std::string> lines = SaveLines();
+    EXPECT_EQ(lines[0], Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "8"}));
+    EXPECT_EQ(lines[1], Line({"1", "Xyz", "1", " ", " ", " ", " ", " "}));
+    EXPECT_EQ(SaveLines(ReportType::List)[0], Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "10"}));
+    EXPECT_EQ(SaveLines(ReportType::Comic)[0], Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "12"}));
+}
+
+TEST_F(ReportSaveTest, ListReportReadsItsOwnKeysAndStillWritesColWidth) {
+    const std::string listKey = std::string(test::kSettings) + "List\\";
+    registry.SetString(listKey + "Properties", "5", "Titel-1");
+    registry.SetString(listKey + "Titel", "ColWidth", "33");
+    registry.SetString(kTableKey + "Titel", "ColWidth", "99");
+    EXPECT_EQ(SaveLines(ReportType::List)[5], Line({"5", "Titel", "1", "0", "", "33", "Comic Sans MS", "10"}));
+}
+
+// A value of the wrong type stops the save. The file the user had stays as it was, no
+// temporary file is left behind, and nothing stays open: the next save goes through.
+TEST_F(ReportSaveTest, WrongValueTypeStopsTheSaveAndKeepsTheOldFile) {
+    test::StoreTableLayout(registry);
+    registry.SetRaw(kTableKey + "Zustand", "Bold", kRegDword, std::string("\x01\0\0\0", 4));
+    const std::string oldBytes = "\"0\",\"old\"\r\nnot a layout at all\r\n";
+    test::WriteFileBytes(target, oldBytes);
+
+    EXPECT_EQ(SaveFailure(target), "Ung\xFCltiger Datentyp f\xFCr 'Bold'");
+    EXPECT_EQ(test::ReadFileBytes(target), oldBytes);
+    EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
+    EXPECT_EQ(transfer.Entry().Position, "9") << "stopped in the slot of Zustand";
+
+    registry.SetString(kTableKey + "Zustand", "Bold", "0");
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(test::FixturePath("table-layout.twr")));
+    EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
+}
+
+TEST_F(ReportSaveTest, FailedSaveToANewNameCreatesNoFile) {
+    registry.SetString(kTableProperties, "0", "Abc-1");
+    registry.SetRaw(kTableKey + "Abc", "FontSize", kRegBinary, "\x08");
+    EXPECT_EQ(SaveFailure(target), "Ung\xFCltiger Datentyp f\xFCr 'FontSize'");
+    EXPECT_TRUE(test::FolderEntries(folder.Path()).empty());
+}
+
+TEST_F(ReportSaveTest, SlotOfTheWrongTypeIsNamedInTheMessage) {
+    registry.SetRaw(kTableProperties, "3", kRegDword, std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(SaveFailure(target), "Ung\xFCltiger Datentyp f\xFCr '3'");
+}
+
+TEST_F(ReportSaveTest, TargetThatCannotBeWrittenFailsBeforeAnythingIsRead) {
+    const struct {
+        const char* what;
+        std::string fileName;
+        const char* message;
+    } cases[] = {
+        {"missing folder", folder / "no such folder/layout.twr", "Ung\xFCltiger Dateiname"},
+        {"a folder", folder.Path().string(), "Dateizugriff verweigert"},
+    };
+    // A value of the wrong type would stop a save that got as far as reading.
+    registry.SetRaw(kTableProperties, "0", kRegDword, std::string("\x07\0\0\0", 4));
+    for (const auto& c : cases) {
+        EXPECT_EQ(SaveFailure(c.fileName), c.message) << c.what;
+        EXPECT_TRUE(test::FolderEntries(folder.Path()).empty()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tw
