@@ -8,18 +8,22 @@
 // Lines: CR LF and a lone CR end a line; a lone LF and NUL are text; Ctrl-Z (26) ends
 // the file; the last line needs no line end and a line end at the very end adds no line.
 // Writes collect in a 128-byte buffer that goes out whenever it is full; the rest goes
-// out at Close().
+// out at Close(). An operation that does not fit the state records 103 (not open), 104
+// (not open for reading) or 105 (not open for writing).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_file.h"
 
 namespace tw {
 
 class TextFile {
-public:
+  public:
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -57,11 +61,33 @@ public:
     bool IsOpen() const noexcept;
     const std::string& FileName() const noexcept { return fileName_; }
 
-private:
-    // Implementation's state: name, mode, platform handle, 128-byte write buffer,
-    // read buffer, pending code.
+  private:
+    enum class Mode { Closed, Reading, Writing };
+
+    // The write buffer's size: a disk file receives the text in blocks of this many bytes.
+    static constexpr std::size_t kWriteBlock = 128;
+    // Reads fetch this much per system call, so that a long line costs few calls.
+    static constexpr std::size_t kReadBlock = 64 * 1024;
+
+    void Fail(platform::IoCode code) noexcept;
+    bool CanRead() noexcept;
+    bool CanWrite() noexcept;
+    bool FillReadBuffer();
+    void Append(const char* bytes, std::size_t count);
+    platform::IoCode WriteOutBuffer() noexcept;
+    void CloseQuietly() noexcept;
+
     std::string fileName_;
-    // ... (filled in by the implementation)
+    Mode mode_ = Mode::Closed;
+    platform::FileHandle file_;
+    platform::IoCode pendingCode_ = 0;
+
+    std::array<char, kWriteBlock> writeBuffer_{};
+    std::size_t writeCount_ = 0;
+
+    std::vector<char> readBuffer_;  // kReadBlock bytes once the first file is read
+    std::size_t readPosition_ = 0;  // next byte to hand out
+    std::size_t readEnd_ = 0;       // end of the bytes fetched
 };
 
 }  // namespace tw

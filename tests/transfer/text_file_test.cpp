@@ -1,1 +1,707 @@
+// The text file and the platform file layer against real files: line ends and Ctrl-Z,
+// long lines across read blocks, the 128-byte write blocks, the open failures with their
+// codes and messages, the standard streams, and the helpers with which a save replaces
+// its target. The same cases run natively and under Wine.
+#include "text_file.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "file_conditions.h"
+#include "platform_file.h"
+#include "temp_folder.h"
+
+namespace tw {
+namespace {
+
+using namespace std::string_literals;
+using test::FileExists;
+using test::ReadFileBytes;
+using test::TempFolder;
+using test::WriteFileBytes;
+namespace fs = std::filesystem;
+
+const std::string kCtrlZ = "\x1A";
+
+#ifdef _WIN32
+const std::string kFullDevice = "Z:\\dev\\full";  // Wine's view of the Linux device
+#else
+const std::string kFullDevice = "/dev/full";
+#endif
+
+// What the I/O test raises: its code and message, or code 0 where it raises nothing.
+struct Raised {
+    int code = 0;
+    std::string message;
+};
+
+Raised IOTestOutcome(TextFile& file) {
+    try {
+        file.IOTest();
+    } catch (const EInOutError& error) {
+        return {error.ErrorCode(), error.Message()};
+    }
+    return {};
+}
+
+int RaisedCode(TextFile& file) {
+    return IOTestOutcome(file).code;
+}
+
+// Reads a file as a load does, with the I/O test behind every step. Gives up after
+// `maxLines`, so that a reader which stops moving fails instead of hanging.
+std::vector<std::string> ReadLines(const std::string& name, std::size_t maxLines) {
+    TextFile file;
+    file.Bind(name);
+    file.OpenForReading();
+    file.IOTest();
+    std::vector<std::string> lines;
+    for (;;) {
+        const bool end = file.EndOfFile();
+        file.IOTest();
+        if (end) {
+            break;
+        }
+        if (lines.size() == maxLines) {
+            ADD_FAILURE() << "more than " << maxLines << " lines";
+            break;
+        }
+        lines.push_back(file.ReadLine());
+        file.IOTest();
+    }
+    file.Close();
+    file.IOTest();
+    return lines;
+}
+
+// The working directory, changed for as long as this lives.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const fs::path& folder) : saved_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    ~WorkingDirectory() { fs::current_path(saved_); }
+
+  private:
+    fs::path saved_;
+};
+
+class TextFileTest : public ::testing::Test {
+  protected:
+    std::string Name(std::string_view leaf) const { return folder_ / leaf; }
+
+    TempFolder folder_;
+};
+
+// ---- Reading ----
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST_F(TextFileTest, LinesFollowTheLineEndRules) {
+    const ReadCase cases[] = {
+        {"CR LF ends a line", "one\r\ntwo\r\n", {"one", "two"}},
+        {"a lone CR ends a line", "one\rtwo", {"one", "two"}},
+        {"a lone LF is text", "one\ntwo\n", {"one\ntwo\n"}},
+        {"LF then CR: the LF is text", "one\n\rtwo", {"one\n", "two"}},
+        {"CR CR LF adds an empty line", "one\r\r\ntwo", {"one", "", "two"}},
+        {"an empty line in the middle", "one\r\n\r\ntwo", {"one", "", "two"}},
+        {"Ctrl-Z inside a line ends the file", "one\r\ntw" + kCtrlZ + "o\r\nthree", {"one", "tw"}},
+        {"Ctrl-Z at a line start adds no line", "one\r\n" + kCtrlZ + "two\r\n", {"one"}},
+        {"Ctrl-Z as the first byte", kCtrlZ + "one", {}},
+        {"an empty file", "", {}},
+        {"a file of only CR LF", "\r\n", {""}},
+        {"the last line needs no line end", "one\r\ntwo", {"one", "two"}},
+        {"a lone CR at the very end adds no line", "one\r", {"one"}},
+        {"NUL is text", "o\0ne\r\n\0\r\n"s, {"o\0ne"s, "\0"s}},
+        {"ANSI bytes pass unchanged", "\xFC\xDF\xE4\r\n", {"\xFC\xDF\xE4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(Name("lines.twr"), c.bytes);
+        EXPECT_EQ(ReadLines(Name("lines.twr"), c.bytes.size() + 1), c.lines);
+    }
+}
+
+TEST_F(TextFileTest, EndOfFileStaysTrueInFrontOfCtrlZ) {
+    WriteFileBytes(Name("z.twr"), "one" + kCtrlZ + "two");
+    TextFile file;
+    file.Bind(Name("z.twr"));
+    file.OpenForReading();
+    EXPECT_EQ(file.ReadLine(), "one");
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        EXPECT_TRUE(file.EndOfFile());
+        EXPECT_EQ(file.ReadLine(), "");  // nothing behind the Ctrl-Z is ever read
+    }
+    EXPECT_EQ(RaisedCode(file), 0);
+}
+
+// Reads fetch large blocks; a line end whose CR ends one block and whose LF begins the
+// next must still be one line end.
+TEST_F(TextFileTest, LongLinesAndLineEndsAcrossReadBlocks) {
+    const std::string longLine(300'000, 'x');
+    // The CR at offset 3 * 65536 - 1 is the last byte of a block for any block size that
+    // is a power of two up to 64 KiB.
+    const std::string edgeLine(3 * 65'536 - 1, 'y');
+    std::string pairs = "p";  // then CR LF pairs: a CR at every odd offset
+    std::vector<std::string> pairLines = {"p"};
+    for (int i = 0; i < 70'000; ++i) {
+        pairs += "\r\n";
+        pairLines.emplace_back();
+    }
+    pairLines.pop_back();  // the final line end adds no line
+
+    const ReadCase cases[] = {
+        {"a line of 300 000 bytes", longLine + "\r\ntail", {longLine, "tail"}},
+        {"a CR at the end of a block, its LF in the next",
+         edgeLine + "\r\ntail",
+         {edgeLine, "tail"}},
+        {"CR LF pairs over several blocks", pairs, pairLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(Name("long.twr"), c.bytes);
+        const auto lines = ReadLines(Name("long.twr"), c.bytes.size() + 1);
+        EXPECT_TRUE(lines == c.lines) << "got " << lines.size() << " lines";
+    }
+}
+
+// No timing is asserted; the times show how the 128-byte writes and the large read
+// blocks behave on each platform.
+TEST_F(TextFileTest, AMultiMegabyteLineIsWrittenAndReadWhole) {
+    using Clock = std::chrono::steady_clock;
+    const std::string line(4 << 20, 'm');
+    const std::string name = Name("big.twr");
+
+    const auto writeStart = Clock::now();
+    TextFile file;
+    file.Bind(name);
+    file.OpenForWriting();
+    file.WriteText(line);
+    file.WriteLineEnd();
+    file.WriteText("end");
+    file.Close();
+    EXPECT_EQ(RaisedCode(file), 0);
+    const auto readStart = Clock::now();
+    const auto lines = ReadLines(name, 3);
+    const auto readEnd = Clock::now();
+
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0] == line);
+    EXPECT_EQ(lines[1], "end");
+    const auto ms = [](auto duration) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+    };
+    std::cout << "4 MiB line: written in " << ms(readStart - writeStart) << " ms, read in "
+              << ms(readEnd - readStart) << " ms\n";
+}
+
+// ---- Writing ----
+
+TEST_F(TextFileTest, WritesTheBytesExactly) {
+    TextFile file;
+    file.Bind(Name("exact.twr"));
+    file.OpenForWriting();
+    file.WriteChar('"');
+    file.WriteText("\xFC\xDF a\0b"s);
+    file.WriteText("");
+    file.WriteChar('"');
+    file.WriteLineEnd();
+    file.Close();
+    EXPECT_EQ(RaisedCode(file), 0);
+    EXPECT_EQ(ReadFileBytes(Name("exact.twr")), "\"\xFC\xDF a\0b\"\r\n"s);
+}
+
+enum class Put { Text, Char, LineEnd };
+
+struct WriteStep {
+    const char* what;
+    Put put;
+    std::string bytes;  // for Put::LineEnd: CR LF
+    std::size_t onDisk;
+};
+
+TEST_F(TextFileTest, TextReachesTheFileInBlocksOf128Bytes) {
+    std::string pattern;
+    for (int i = 0; i < 1000; ++i) {
+        pattern += static_cast<char>('a' + i % 26);
+    }
+    const WriteStep steps[] = {
+        {"127 bytes stay in the buffer", Put::Text, pattern.substr(0, 127), 0},
+        {"a line end fills the block: its CR goes out", Put::LineEnd, "\r\n", 128},
+        {"a character stays", Put::Char, "!", 128},
+        {"1000 bytes more: seven more full blocks", Put::Text, pattern, 1024},
+    };
+    const std::string name = Name("blocks.twr");
+    TextFile file;
+    file.Bind(name);
+    file.OpenForWriting();
+    std::string written;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        switch (step.put) {
+            case Put::Text:
+                file.WriteText(step.bytes);
+                break;
+            case Put::Char:
+                file.WriteChar(step.bytes[0]);
+                break;
+            case Put::LineEnd:
+                file.WriteLineEnd();
+                break;
+        }
+        written += step.bytes;
+        EXPECT_EQ(ReadFileBytes(name), written.substr(0, step.onDisk));
+    }
+    file.Close();
+    EXPECT_EQ(RaisedCode(file), 0);
+    EXPECT_EQ(ReadFileBytes(name), written);
+}
+
+TEST_F(TextFileTest, OpenForWritingCreatesOrEmptiesAtOnce) {
+    WriteFileBytes(Name("old.twr"), "old content\r\n");
+    for (const char* leaf : {"old.twr", "new.twr"}) {
+        SCOPED_TRACE(leaf);
+        TextFile file;
+        file.Bind(Name(leaf));
+        file.OpenForWriting();
+        EXPECT_EQ(RaisedCode(file), 0);
+        EXPECT_TRUE(FileExists(Name(leaf)));
+        EXPECT_EQ(ReadFileBytes(Name(leaf)), "");
+    }
+}
+
+TEST_F(TextFileTest, ARelativeNameIsTakenInTheWorkingDirectory) {
+    {
+        const WorkingDirectory here(folder_.Path());
+        TextFile file;
+        file.Bind("relative");  // no folder and no extension is added
+        file.OpenForWriting();
+        file.WriteText("r");
+        file.Close();
+        EXPECT_EQ(RaisedCode(file), 0);
+    }
+    EXPECT_EQ(ReadFileBytes(Name("relative")), "r");
+}
+
+// A device that is always full: writing out a block fails with 112 (disk full).
+TEST_F(TextFileTest, AFailedWriteOutIsReportedAndAFailedCloseLeavesTheFileOpen) {
+    TextFile file;
+    file.Bind(kFullDevice);
+    file.OpenForWriting();
+    if (RaisedCode(file) != 0) {
+        GTEST_SKIP() << kFullDevice << " cannot be opened here";
+    }
+    file.WriteText(std::string(100, 'a'));
+    EXPECT_EQ(RaisedCode(file), 0) << "nothing went out yet";
+    file.WriteText(std::string(100, 'b'));  // the first block goes out and fails
+    file.WriteLineEnd();                    // later pieces are still taken
+    EXPECT_EQ(RaisedCode(file), 112);
+    EXPECT_EQ(RaisedCode(file), 0) << "the I/O test clears the code";
+
+    file.Close();
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(RaisedCode(file), 112);
+
+    file.WriteText("c");
+    file.CloseAfterFailure();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(RaisedCode(file), 0);
+}
+
+// ---- Opens, codes and messages ----
+
+enum class Open { ForReading, ForWriting };
+
+void OpenAs(TextFile& file, Open how) {
+    if (how == Open::ForReading) {
+        file.OpenForReading();
+    } else {
+        file.OpenForWriting();
+    }
+}
+
+struct OpenFailure {
+    const char* what;
+    std::string leaf;
+    Open how;
+    int code;
+    const char* message;
+};
+
+TEST_F(TextFileTest, FailedOpensRaiseTheSystemsCodeWithItsMessage) {
+    fs::create_directory(folder_.Path() / "folder");
+    const std::string tooLong(300, 'n');
+    const OpenFailure cases[] = {
+        {"a missing file", "missing.twr", Open::ForReading, 2, "Datei nicht gefunden"},
+        {"a missing folder", "nofolder/x.twr", Open::ForReading, 3, "Ungültiger Dateiname"},
+        {"a missing folder", "nofolder/x.twr", Open::ForWriting, 3, "Ungültiger Dateiname"},
+        {"a folder", "folder", Open::ForReading, 5, "Dateizugriff verweigert"},
+        {"a folder", "folder", Open::ForWriting, 5, "Dateizugriff verweigert"},
+        // Not cut to 259 characters: the system refuses the name itself.
+        {"a 300-character name", tooLong, Open::ForWriting, 206, "E/A-Fehler 206"},
+#ifdef _WIN32
+        {"a character Windows refuses", "a?b.twr", Open::ForWriting, 123, "E/A-Fehler 123"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what + std::string(c.how == Open::ForReading ? ", reading" : ", writing"));
+        TextFile file;
+        file.Bind(Name(c.leaf));
+        OpenAs(file, c.how);
+        EXPECT_FALSE(file.IsOpen());
+        const Raised raised = IOTestOutcome(file);
+        EXPECT_EQ(raised.code, c.code);
+        EXPECT_EQ(raised.message, c.message);
+        EXPECT_EQ(RaisedCode(file), 0) << "the I/O test clears the code";
+    }
+}
+
+// The save probes its target and replaces it; a load only reads it.
+TEST_F(TextFileTest, AWriteProtectedFileIsReadButNeitherEmptiedNorReplaced) {
+    const std::string name = Name("protected.twr");
+    const std::string source = Name("source.twr");
+    WriteFileBytes(name, "kept\r\n");
+    WriteFileBytes(source, "new");
+    {
+        const test::WriteProtectedFile protection(name);
+        if (!protection.Active()) {
+            GTEST_SKIP() << protection.WhyNot();
+        }
+        TextFile file;
+        file.Bind(name);
+        file.OpenForWriting();
+        EXPECT_EQ(IOTestOutcome(file).message, "Dateizugriff verweigert");
+        file.OpenForReading();
+        EXPECT_EQ(file.ReadLine(), "kept");
+        file.Close();
+        EXPECT_EQ(RaisedCode(file), 0);
+
+        auto kind = platform::TargetKind::Other;
+        EXPECT_EQ(platform::ProbeWriteTarget(name, kind), 5);
+        EXPECT_EQ(platform::ReplaceFile(source, name), 5);
+    }
+    EXPECT_EQ(ReadFileBytes(name), "kept\r\n");
+}
+
+// Both opens let others read the file and nobody write it meanwhile; the save's probe
+// finds the same.
+TEST_F(TextFileTest, AFileHeldOpenForWritingRefusesBothOpensAndTheProbe) {
+#ifdef _WIN32
+    const std::string name = Name("held.twr");
+    platform::FileHandle other;
+    ASSERT_EQ(platform::OpenFileForWriting(name, other), 0);
+    for (const Open how : {Open::ForReading, Open::ForWriting}) {
+        TextFile file;
+        file.Bind(name);
+        OpenAs(file, how);
+        const Raised raised = IOTestOutcome(file);
+        EXPECT_EQ(raised.code, 32);
+        EXPECT_EQ(raised.message, "E/A-Fehler 32");
+    }
+    auto kind = platform::TargetKind::Other;
+    EXPECT_EQ(platform::ProbeWriteTarget(name, kind), 32);
+#else
+    GTEST_SKIP() << "POSIX has no share modes: another writer keeps no file from opening";
+#endif
+}
+
+TEST_F(TextFileTest, WhileOpenOthersMayReadButNotWrite) {
+#ifdef _WIN32
+    const std::string name = Name("shared.twr");
+    WriteFileBytes(name, "line\r\n");
+    for (const Open how : {Open::ForReading, Open::ForWriting}) {
+        TextFile file;
+        file.Bind(name);
+        OpenAs(file, how);
+        ASSERT_EQ(RaisedCode(file), 0);
+        EXPECT_EQ(ReadFileBytes(name), how == Open::ForReading ? "line\r\n" : "");
+        platform::FileHandle writer;
+        EXPECT_EQ(platform::OpenFileForWriting(name, writer), 32);
+    }
+#else
+    GTEST_SKIP() << "POSIX has no share modes";
+#endif
+}
+
+TEST_F(TextFileTest, IOTestRaisesOnlyAPendingCodeAndALaterFailureReplacesIt) {
+    TextFile file;
+    EXPECT_EQ(RaisedCode(file), 0);
+    file.Bind(Name("missing.twr"));
+    file.OpenForReading();  // 2
+    file.Bind(Name("nofolder/x.twr"));
+    file.OpenForWriting();  // 3 replaces it
+    EXPECT_EQ(RaisedCode(file), 3);
+    EXPECT_EQ(RaisedCode(file), 0);
+}
+
+// 103: the file is not open; 104: not open for reading; 105: not open for writing.
+struct MisuseCase {
+    const char* what;
+    void (*act)(TextFile&);
+    int code;
+};
+
+TEST_F(TextFileTest, OperationsThatDoNotFitTheStateOnlyRecordACode) {
+    WriteFileBytes(Name("some.twr"), "x");
+    const MisuseCase cases[] = {
+        {"reading a closed file", [](TextFile& f) { f.ReadLine(); }, 103},
+        {"testing the end of a closed file", [](TextFile& f) { EXPECT_TRUE(f.EndOfFile()); }, 103},
+        {"writing a closed file", [](TextFile& f) { f.WriteText("x"); }, 103},
+        {"closing a closed file", [](TextFile& f) { f.Close(); }, 103},
+        {"reading a file open for writing",
+         [](TextFile& f) {
+             f.OpenForWriting();
+             f.ReadLine();
+         },
+         104},
+        {"testing the end of a file open for writing",
+         [](TextFile& f) {
+             f.OpenForWriting();
+             EXPECT_TRUE(f.EndOfFile());
+         },
+         104},
+        {"writing a file open for reading",
+         [](TextFile& f) {
+             f.OpenForReading();
+             f.WriteLineEnd();
+         },
+         105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextFile file;
+        file.Bind(Name("some.twr"));
+        EXPECT_NO_THROW(c.act(file));
+        EXPECT_EQ(RaisedCode(file), c.code);
+    }
+}
+
+// ---- Closing after a failure ----
+
+struct Release {
+    const char* what;
+    void (*act)(TextFile&);
+};
+
+TEST_F(TextFileTest, BindCloseAfterFailureAndTheDestructorWriteOutAndClose) {
+    const Release releases[] = {
+        {"bind", [](TextFile& f) { f.Bind("other.twr"); }},
+        {"close after failure", [](TextFile& f) { f.CloseAfterFailure(); }},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.what);
+        TextFile file;
+        file.Bind(Name("open.twr"));
+        file.OpenForWriting();
+        file.WriteText("abc");
+        file.ReadLine();  // leaves a failure pending (104), which is dropped
+        release.act(file);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(RaisedCode(file), 0);
+        EXPECT_EQ(ReadFileBytes(Name("open.twr")), "abc");
+    }
+    {
+        TextFile file;
+        file.Bind(Name("open.twr"));
+        file.OpenForWriting();
+        file.WriteText("def");
+    }
+    EXPECT_EQ(ReadFileBytes(Name("open.twr")), "def");
+    // On Windows a handle left open would refuse this open (32).
+    TextFile again;
+    again.Bind(Name("open.twr"));
+    again.OpenForWriting();
+    EXPECT_EQ(RaisedCode(again), 0);
+}
+
+// ---- The standard streams (an empty name) ----
+
+TEST_F(TextFileTest, AnEmptyNameWithoutStandardStreams) {
+    int writeCode = -1;
+    bool writeOpen = true;
+    int openReadCode = -1;
+    bool readOpen = false;
+    bool end = false;
+    int endCode = -1;
+    {
+        const test::ReplacedStandardStreams none;
+        TextFile file;
+        file.Bind("");
+        file.OpenForWriting();
+        writeOpen = file.IsOpen();
+        writeCode = RaisedCode(file);
+        file.OpenForReading();
+        readOpen = file.IsOpen();
+        openReadCode = RaisedCode(file);
+        end = file.EndOfFile();
+        endCode = RaisedCode(file);
+        file.Close();
+    }
+    EXPECT_FALSE(writeOpen);
+    EXPECT_EQ(writeCode, 105);
+    EXPECT_TRUE(readOpen) << "reading makes no test at the open";
+    EXPECT_EQ(openReadCode, 0);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(endCode, 6);
+}
+
+// Close lets the process's standard streams go without closing them: the second writer
+// finds standard output still there.
+TEST_F(TextFileTest, AnEmptyNameReadsStandardInputAndWritesStandardOutput) {
+    WriteFileBytes(Name("in.twr"), "one\r\ntwo");
+    std::vector<std::string> lines;
+    int codes = 0;
+    {
+        const test::ReplacedStandardStreams streams(Name("in.twr"), Name("out.twr"));
+        TextFile reader;
+        reader.Bind("");
+        reader.OpenForReading();
+        while (!reader.EndOfFile()) {
+            lines.push_back(reader.ReadLine());
+        }
+        reader.Close();
+        codes += RaisedCode(reader);
+        for (const char* text : {"first", "second"}) {
+            TextFile writer;
+            writer.Bind("");
+            writer.OpenForWriting();
+            writer.WriteText(text);
+            writer.WriteLineEnd();
+            writer.Close();
+            codes += RaisedCode(writer);
+        }
+    }
+    EXPECT_EQ(codes, 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(ReadFileBytes(Name("out.twr")), "first\r\nsecond\r\n");
+}
+
+// ---- Replacing a target in one step ----
+
+struct ProbeCase {
+    const char* what;
+    std::string name;
+    int code;
+    platform::TargetKind kind;  // where the code is 0
+};
+
+TEST_F(TextFileTest, ProbingATargetReportsWhatOpeningItForWritingWould) {
+    using platform::TargetKind;
+    WriteFileBytes(Name("existing.twr"), "kept");
+    fs::create_directory(folder_.Path() / "folder");
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    const ProbeCase cases[] = {
+        {"a missing file", Name("missing.twr"), 0, TargetKind::Missing},
+        {"an existing file", Name("existing.twr"), 0, TargetKind::RegularFile},
+        {"a device", device, 0, TargetKind::Other},
+        {"a missing folder", Name("nofolder/x.twr"), 3, {}},
+        {"a folder", Name("folder"), 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto kind = TargetKind::Other;
+        EXPECT_EQ(platform::ProbeWriteTarget(c.name, kind), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(kind, c.kind);
+        } else {
+            TextFile file;
+            file.Bind(c.name);
+            file.OpenForWriting();
+            EXPECT_EQ(RaisedCode(file), c.code) << "the real open disagrees";
+        }
+    }
+    EXPECT_FALSE(FileExists(Name("missing.twr")));
+    EXPECT_EQ(ReadFileBytes(Name("existing.twr")), "kept");
+}
+
+// Windows refuses to create over an existing hidden file. Wine does not, so only the
+// probe is checked here.
+TEST_F(TextFileTest, ProbingAHiddenTargetIsRefused) {
+#ifdef _WIN32
+    const std::string hidden = Name("hidden.twr");
+    WriteFileBytes(hidden, "kept");
+    ASSERT_TRUE(test::MarkHidden(hidden));
+    auto kind = platform::TargetKind::Other;
+    EXPECT_EQ(platform::ProbeWriteTarget(hidden, kind), 5);
+#else
+    GTEST_SKIP() << "POSIX has no hidden attribute";
+#endif
+}
+
+TEST_F(TextFileTest, TempFilesAreNewEmptyAndBesideTheTarget) {
+    std::string first;
+    std::string second;
+    ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), first), 0);
+    ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadFileBytes(first), "");
+    EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 2u);
+
+    std::string unused;
+    EXPECT_EQ(platform::CreateTempFileBeside(Name("nofolder/target.twr"), unused), 3);
+
+    platform::RemoveFileQuietly(first);
+    platform::RemoveFileQuietly(second);
+    platform::RemoveFileQuietly(second);  // a missing file is no failure
+    EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty());
+}
+
+TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory) {
+    const WorkingDirectory here(folder_.Path());
+    std::vector<std::string> targets = {"target.twr"};
+#ifdef _WIN32
+    // "C:target.twr" names a file in drive C's working folder, not in its root.
+    targets.push_back(folder_.Path().string().substr(0, 2) + "target.twr");
+#endif
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target);
+        std::string temp;
+        ASSERT_EQ(platform::CreateTempFileBeside(target, temp), 0);
+        EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 1u) << temp;
+        platform::RemoveFileQuietly(temp);
+    }
+}
+
+TEST_F(TextFileTest, ReplacingLeavesExactlyTheNewBytes) {
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "existing target" : "missing target");
+        const std::string target = Name("target.twr");
+        if (targetExists) {
+            WriteFileBytes(target, "old and longer content\r\n");
+        }
+        std::string temp;
+        ASSERT_EQ(platform::CreateTempFileBeside(target, temp), 0);
+        WriteFileBytes(temp, "new\r\n");
+        EXPECT_EQ(platform::ReplaceFile(temp, target), 0);
+        EXPECT_EQ(ReadFileBytes(target), "new\r\n");
+        EXPECT_EQ(test::FolderEntries(folder_.Path()), std::vector<std::string>{"target.twr"});
+        platform::RemoveFileQuietly(target);
+    }
+}
+
+TEST_F(TextFileTest, ReplacingAFolderIsRefused) {
+    const std::string source = Name("source.twr");
+    WriteFileBytes(source, "new");
+    fs::create_directory(folder_.Path() / "folder");
+    EXPECT_EQ(platform::ReplaceFile(source, Name("folder")), 5);
+    EXPECT_EQ(ReadFileBytes(source), "new");
+}
+
+}  // namespace
+}  // namespace tw

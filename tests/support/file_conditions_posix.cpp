@@ -1,0 +1,66 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "file_conditions.h"
+
+namespace tw::test {
+namespace {
+
+int RunChattr(const char* flag, const std::string& name) {
+    const std::string command = std::string("chattr ") + flag + " '" + name + "' 2>/dev/null";
+    return std::system(command.c_str());
+}
+
+}  // namespace
+
+WriteProtectedFile::WriteProtectedFile(std::string name) : name_(std::move(name)) {
+    if (RunChattr("+i", name_) != 0) {
+        whyNot_ = "chattr +i does not work on " + name_ + " (file system or rights)";
+    }
+}
+
+WriteProtectedFile::~WriteProtectedFile() {
+    if (Active()) {
+        RunChattr("-i", name_);
+    }
+}
+
+bool MarkHidden(const std::string&) {
+    return false;
+}
+
+void ReplacedStandardStreams::Save() {
+    std::fflush(stdout);
+    savedInput_ = dup(STDIN_FILENO);
+    savedOutput_ = dup(STDOUT_FILENO);
+}
+
+ReplacedStandardStreams::ReplacedStandardStreams() {
+    Save();
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+}
+
+ReplacedStandardStreams::ReplacedStandardStreams(const std::string& inputName,
+                                                 const std::string& outputName) {
+    Save();
+    input_ = open(inputName.c_str(), O_RDONLY | O_CLOEXEC);
+    output_ = open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(static_cast<int>(input_), STDIN_FILENO);
+    dup2(static_cast<int>(output_), STDOUT_FILENO);
+}
+
+ReplacedStandardStreams::~ReplacedStandardStreams() {
+    dup2(static_cast<int>(savedInput_), STDIN_FILENO);
+    dup2(static_cast<int>(savedOutput_), STDOUT_FILENO);
+    for (const std::intptr_t fd : {savedInput_, savedOutput_, input_, output_}) {
+        if (fd >= 0) {
+            close(static_cast<int>(fd));
+        }
+    }
+}
+
+}  // namespace tw::test
