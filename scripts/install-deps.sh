@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ googletest python3                       # native build and tests
+  clang libclang-rt-14-dev                                # libFuzzer
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64    # Windows cross build
   wine wine64 fonts-wine                                  # running it; fonts-wine has "MS Sans Serif"
   xvfb xauth imagemagick x11-utils                        # a screen for the window, screenshots

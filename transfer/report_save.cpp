@@ -16,10 +16,7 @@ namespace {
 std::string ReadWithDefault(RegistryAccessor& accessor, std::string_view name,
                             std::string_view fallback) {
     std::string text = accessor.ReadValue(std::string(name));
-    if (text.empty()) {
-        text = fallback;
-    }
-    return text;
+    return text.empty() ? std::string(fallback) : text;
 }
 
 void RaiseOnFailure(platform::IoCode code) {
