@@ -15,8 +15,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(tw_charset_flags)
 endif()
 
+# GCC 12 at -O2 reports -Wrestrict on plain std::string concatenation inside
+# libstdc++ (GCC bug 105651, fixed in 13): a false alarm, not a fault of ours.
+set(tw_false_alarms)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(tw_false_alarms -Wno-restrict)
+endif()
+
 function(tw_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${tw_charset_flags})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${tw_charset_flags} ${tw_false_alarms})
   if(NOT WIN32 AND TW_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
