@@ -1,1 +1,100 @@
-// placeholder
+// The registry accessor over a RegistryStore: path resolution, the current key, and
+// the texts the host's string values hold.
+#include "registry_accessor.h"
+
+#include <string_view>
+#include <utility>
+
+#include "exception.h"
+
+namespace tw {
+
+namespace {
+
+[[noreturn]] void RaiseNotSet(const std::string& name) {
+    throw ERegistryException("Konnte Daten für '" + name + "' nicht setzen");
+}
+
+// Resolves `path` and opens it with `open` (from-key, rest of path); on success the
+// new key replaces `current`, on failure `current` stays as it was.
+template <typename OpenFunction>
+bool OpenAndAdopt(std::unique_ptr<RegistryKey>& current, const std::string& path,
+                  OpenFunction open) {
+    // One leading backslash means "from the root"; everything else goes to the store
+    // as it is, relative to the current key where there is one.
+    RegistryKey* from = current.get();
+    std::string rest = path;
+    if (!rest.empty() && rest.front() == '\\') {
+        rest.erase(0, 1);
+        from = nullptr;
+    }
+    std::unique_ptr<RegistryKey> opened = open(from, rest);
+    if (!opened) {
+        return false;
+    }
+    // The old key may be the one the new key was opened from, so it goes only now.
+    current = std::move(opened);
+    return true;
+}
+
+}  // namespace
+
+RegistryAccessor::RegistryAccessor(RegistryStore& store) : store_(store) {}
+
+RegistryAccessor::~RegistryAccessor() = default;  // the key's owner closes it
+
+bool RegistryAccessor::OpenKey(const std::string& path) {
+    return OpenAndAdopt(currentKey_, path, [this](RegistryKey* from, const std::string& rest) {
+        return store_.OpenKey(from, rest, RegistryStore::Access::Full);
+    });
+}
+
+bool RegistryAccessor::OpenOrCreateKey(const std::string& path) {
+    return OpenAndAdopt(currentKey_, path, [this](RegistryKey* from, const std::string& rest) {
+        return store_.CreateKey(from, rest);
+    });
+}
+
+bool RegistryAccessor::OpenKeyReadOnly(const std::string& path) {
+    return OpenAndAdopt(currentKey_, path, [this](RegistryKey* from, const std::string& rest) {
+        return store_.OpenKey(from, rest, RegistryStore::Access::Read);
+    });
+}
+
+std::string RegistryAccessor::ReadValue(const std::string& name) {
+    std::uint32_t type = kRegNone;
+    std::uint32_t size = 0;
+    // The size test comes before the type test: a value of any type without data
+    // reads as empty text.
+    if (!currentKey_ || !currentKey_->QueryValueInfo(name, type, size) || size == 0) {
+        return {};
+    }
+    std::string data;
+    if (!currentKey_->FetchValue(name, size, data)) {
+        throw ERegistryException("Konnte Daten für '" + name + "' nicht holen");
+    }
+    if (type != kRegSz && type != kRegExpandSz) {
+        throw ERegistryException("Ungültiger Datentyp für '" + name + "'");
+    }
+    if (const auto nul = data.find('\0'); nul != std::string::npos) {
+        data.resize(nul);
+    }
+    return data;
+}
+
+void RegistryAccessor::WriteValue(const std::string& name, const std::string& text) {
+    if (!currentKey_) {
+        RaiseNotSet(name);
+    }
+    std::string data = text;
+    data.push_back('\0');
+    if (!currentKey_->SetValue(name, kRegSz, data)) {
+        RaiseNotSet(name);
+    }
+}
+
+void RegistryAccessor::CloseKey() {
+    currentKey_.reset();
+}
+
+}  // namespace tw

@@ -1,0 +1,22 @@
+// The real registry below HKEY_CURRENT_USER, through the ANSI functions of advapi32.
+// Stateless: every key it hands out owns its HKEY and closes it (never flushing) when
+// it goes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "registry_store.h"
+
+namespace tw {
+
+class Win32RegistryStore final : public RegistryStore {
+  public:
+    // RegOpenKeyExA asking for KEY_ALL_ACCESS (Full) or KEY_READ (Read).
+    std::unique_ptr<RegistryKey> OpenKey(RegistryKey* from, const std::string& path,
+                                         Access access) override;
+    // RegCreateKeyExA: no class, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, default security.
+    std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
+};
+
+}  // namespace tw
