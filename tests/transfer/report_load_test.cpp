@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "file_conditions.h"
 #include "line_helpers.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"
@@ -169,7 +170,7 @@ TEST_F(ReportLoadTest, ShortLinesAndCtrlZAreReadAsTheLineFormatSays) {
 }
 
 TEST_F(ReportLoadTest, EmptyFileWritesNothingEvenWithoutPropertiesKey) {
-    for (const std::string bytes : {""s, "\x1A"s, "\x1A\"0\",\"Abc\"\r\n"s}) {
+    for (const std::string& bytes : {""s, "\x1A"s, "\x1A\"0\",\"Abc\"\r\n"s}) {
         Load(bytes);
         EXPECT_FALSE(registry.KeyExists("Software\\VB and VBA Program Settings"));
     }
@@ -214,6 +215,28 @@ TEST_F(ReportLoadTest, EntryKeyThatCannotBeCreatedStopsAtBoldAfterTheSlot) {
     EXPECT_FALSE(registry.KeyExists(kTableKey + "Ghi"));
     // The file was closed: it can be removed at once.
     EXPECT_TRUE(std::filesystem::remove(source));
+}
+
+// An empty name is standard input; without one the first end-of-file test fails.
+TEST_F(ReportLoadTest, EmptyNameReadsStandardInput) {
+    registry.CreateKey(kTableProperties);
+    test::WriteFileBytes(source, Line({"3", "Abc", "1", "0", "A", "2", "Arial", "8"}));
+    {
+        const test::ReplacedStandardStreams streams(source, folder / "stdout.txt");
+        transfer.Load("", ReportType::Table);
+    }
+    EXPECT_EQ(registry.GetString(kTableProperties, "3"), "Abc-1");
+
+    std::string message;
+    {
+        const test::ReplacedStandardStreams none;
+        try {
+            transfer.Load("", ReportType::Table);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_EQ(message, "E/A-Fehler 6");
 }
 
 }  // namespace

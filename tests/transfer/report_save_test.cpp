@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "file_conditions.h"
 #include "line_helpers.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"
@@ -170,6 +171,39 @@ TEST_F(ReportSaveTest, TargetThatCannotBeWrittenFailsBeforeAnythingIsRead) {
         EXPECT_EQ(SaveFailure(c.fileName), c.message) << c.what;
         EXPECT_TRUE(test::FolderEntries(folder.Path()).empty()) << c.what;
     }
+}
+
+TEST_F(ReportSaveTest, ReadOnlyTargetIsRefusedAndKeepsItsBytes) {
+    test::WriteFileBytes(target, "old");
+    const test::WriteProtectedFile protection(target);
+    if (!protection.Active()) {
+        GTEST_SKIP() << protection.WhyNot();
+    }
+    EXPECT_EQ(SaveFailure(target), "Dateizugriff verweigert");
+    EXPECT_EQ(test::ReadFileBytes(target), "old");
+}
+
+// An empty name is standard output: written in place, with no temporary file.
+TEST_F(ReportSaveTest, EmptyNameWritesToStandardOutput) {
+    const std::string output = folder / "stdout.txt";
+    {
+        test::WriteFileBytes(folder / "stdin.txt", "");
+        const test::ReplacedStandardStreams streams(folder / "stdin.txt", output);
+        transfer.Save("", ReportType::Comic);
+    }
+    const std::vector<std::string> lines = Lines(test::ReadFileBytes(output));
+    ASSERT_EQ(lines.size(), 38u);
+    EXPECT_EQ(lines[37], Line({"37", "", "", "0", "", "2", "Comic Sans MS", "12"}));
+    EXPECT_EQ(test::FolderEntries(folder.Path()), (std::vector<std::string>{"stdin.txt", "stdout.txt"}));
+}
+
+TEST_F(ReportSaveTest, EmptyNameWithoutStandardOutputFailsAtTheOpen) {
+    std::string message;
+    {
+        const test::ReplacedStandardStreams none;
+        message = SaveFailure("");
+    }
+    EXPECT_EQ(message, "E/A-Fehler 105");
 }
 
 }  // namespace
