@@ -22,7 +22,15 @@ if [ "${1:-}" = "--make-template" ]; then
     template="$2/wine-template"
     rm -rf "$template" "$template.new"
     WINEPREFIX="$template.new" "$wine" wineboot -i >/dev/null 2>&1
+    # No window manager runs on the tests' Xvfb screen: Wine draws the frames itself,
+    # and a closing window does not wait a second for a manager's answer.
+    WINEPREFIX="$template.new" "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
+        /v Managed /d N /f >/dev/null 2>&1
     WINEPREFIX="$template.new" "$server" -w
+    # Debian's Wine does not load its own fonts (fonts-wine) from where they are
+    # installed; it finds them in the prefix's Fonts folder. The window's "MS Sans
+    # Serif" is one of them.
+    cp -n /usr/share/wine/fonts/* "$template.new/drive_c/windows/Fonts/" 2>/dev/null || true
     mv "$template.new" "$template"
     exit 0
 fi

@@ -1,0 +1,286 @@
+// TForm1: creation from the stored layout, message dispatch and the click handlers.
+#include "form1.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "resource_ids.h"
+#include "window_class.h"
+
+namespace tw::app {
+namespace {
+
+constexpr char kWindowClass[] = "TForm1";
+constexpr char kBrowseFilter[] = "TW Report-Description (*.twr)|*.twr";
+
+}  // namespace
+
+TForm1::TForm1(TApplication& application) : application_(application) {
+    HINSTANCE module = GetModuleHandleA(nullptr);
+    RegisterWindowClass(kWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    // Sizeable, with system menu, minimise and maximise boxes; placed where the layout
+    // says, not by the system.
+    handle_ = CreateWindowExA(0, kWindowClass, std::string(kForm1Layout.caption).c_str(),
+                              WS_OVERLAPPEDWINDOW, kForm1Layout.left, kForm1Layout.top,
+                              kForm1Layout.width, kForm1Layout.height, application_.Handle(),
+                              nullptr, module, this);
+    if (handle_ == nullptr) {
+        throw std::runtime_error("CreateWindowEx failed");
+    }
+    dpi_ = GetDpiForWindow(handle_);
+    if (dpi_ != kLayoutDpi) {
+        const SIZE size = FormSize(dpi_);
+        SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    BitBtn1.Glyph = LoadGlyph(module, IDB_LOAD_GLYPH);
+    BitBtn2.Glyph = LoadGlyph(module, IDB_SAVE_GLYPH);
+    BitBtn3.Glyph = LoadGlyph(module, IDB_CLOSE_GLYPH);
+    CreateControls();
+    RadioGroup1.SetItemIndex(0);
+    lastFocus_ = Edit1.Handle;
+    // Access keys are always underlined and focus frames always shown, also before the
+    // first key is pressed.
+    SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS),
+                 0);
+    application_.SetMainForm(handle_);
+}
+
+TForm1::~TForm1() {
+    if (handle_ != nullptr) {
+        DestroyWindow(handle_);
+    }
+}
+
+HWND& TForm1::HandleOf(ControlId id) {
+    switch (id) {
+        case kLabel1:
+            return Label1.Handle;
+        case kEdit1:
+            return Edit1.Handle;
+        case kBitBtn1:
+            return BitBtn1.Handle;
+        case kBitBtn2:
+            return BitBtn2.Handle;
+        case kButton1:
+            return Button1.Handle;
+        case kRadioGroup1:
+            return RadioGroup1.Handle;
+        case kOptionTabelle:
+            return RadioGroup1.Items[0];
+        case kOptionListe:
+            return RadioGroup1.Items[1];
+        case kOptionEinzelComic:
+            return RadioGroup1.Items[2];
+        case kBitBtn3:
+            return BitBtn3.Handle;
+    }
+    throw std::out_of_range("no such control");
+}
+
+const TBitBtn* TForm1::BitBtnOf(UINT id) const {
+    switch (id) {
+        case kBitBtn1:
+            return &BitBtn1;
+        case kBitBtn2:
+            return &BitBtn2;
+        case kBitBtn3:
+            return &BitBtn3;
+        default:
+            return nullptr;
+    }
+}
+
+void TForm1::CreateControls() {
+    HINSTANCE module = GetModuleHandleA(nullptr);
+    fonts_ = CreateFormFonts(dpi_);
+    // Created in table order, each at the bottom of the Z order: that is the Tab order.
+    for (const ControlLayout& control : kForm1Controls) {
+        const RECT place = ControlRect(control, dpi_);
+        HWND child = CreateWindowExA(
+            control.exStyle, control.windowClass, std::string(control.text).c_str(), control.style,
+            place.left, place.top, place.right - place.left, place.bottom - place.top, handle_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), module, nullptr);
+        if (child == nullptr) {
+            throw std::runtime_error("CreateWindowEx failed");
+        }
+        HandleOf(control.id) = child;
+    }
+    // No length limit of its own: as long as the edit control can hold.
+    SendMessageA(Edit1.Handle, EM_SETLIMITTEXT, 0, 0);
+    ApplyFonts();
+}
+
+void TForm1::ApplyFonts() {
+    for (const ControlLayout& control : kForm1Controls) {
+        HFONT font = control.font == FontRole::Label ? fonts_.label.get() : fonts_.window.get();
+        SendMessageA(HandleOf(control.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+}
+
+void TForm1::PlaceControls() {
+    for (const ControlLayout& control : kForm1Controls) {
+        const RECT place = ControlRect(control, dpi_);
+        SetWindowPos(HandleOf(control.id), nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void TForm1::ChangeDpi(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    FormFonts fonts = CreateFormFonts(dpi_);
+    std::swap(fonts_, fonts);
+    ApplyFonts();  // the old fonts go only once no control uses them
+    PlaceControls();
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::BitBtn1Click(HWND) {
+    transfer_.Load(Edit1.Text(), static_cast<ReportType>(RadioGroup1.ItemIndex()));
+}
+
+void TForm1::BitBtn2Click(HWND) {
+    transfer_.Save(Edit1.Text(), static_cast<ReportType>(RadioGroup1.ItemIndex()));
+}
+
+void TForm1::Button1Click(HWND) {
+    OpenDialog1.Filter = kBrowseFilter;
+    if (OpenDialog1.Execute(handle_)) {
+        Edit1.SetText(OpenDialog1.FileName);
+    }
+}
+
+// Enter, which the dialog manager turns into IDOK, presses the button that has the
+// focus and nothing else: the window has no default button.
+void TForm1::PressFocusedButton() const {
+    HWND focus = GetFocus();
+    for (HWND button : {BitBtn1.Handle, BitBtn2.Handle, Button1.Handle, BitBtn3.Handle}) {
+        if (focus == button) {
+            SendMessageA(button, BM_CLICK, 0, 0);
+        }
+    }
+}
+
+void TForm1::HandleCommand(int id, int code, HWND control) {
+    switch (id) {
+        case IDOK:
+            PressFocusedButton();
+            return;
+        case IDCANCEL:  // Escape: no cancel button
+            return;
+        default:
+            break;
+    }
+    if (code != BN_CLICKED) {
+        return;
+    }
+    switch (id) {
+        case kBitBtn1:
+            BitBtn1Click(control);
+            break;
+        case kBitBtn2:
+            BitBtn2Click(control);
+            break;
+        case kButton1:
+            Button1Click(control);
+            break;
+        case kBitBtn3:
+            PostMessageA(handle_, WM_CLOSE, 0, 0);
+            break;
+        case kOptionTabelle:
+        case kOptionListe:
+        case kOptionEinzelComic:
+            RadioGroup1.UpdateTabStop();
+            break;
+        default:
+            break;
+    }
+}
+
+// Keeps the focused control across deactivation; Edit1 has the focus the first time.
+void TForm1::HandleActivate(WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(handle_, focus)) {
+            lastFocus_ = focus;
+        }
+    } else if (HIWORD(wParam) == 0) {  // not while minimised
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : Edit1.Handle);
+    }
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            HandleCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (const TBitBtn* button = BitBtnOf(item.CtlID)) {
+                DrawBitButton(item, button->Glyph, fonts_.window.get(), dpi_);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_ACTIVATE:
+            HandleActivate(wParam);
+            return 0;
+        case WM_NEXTDLGCTL: {
+            // The dialog manager asks for this on some keys: wParam names the control when
+            // lParam is set, else the direction.
+            HWND next = lParam != 0 ? reinterpret_cast<HWND>(wParam)
+                                    : GetNextDlgTabItem(handle_, GetFocus(), wParam != 0);
+            if (next != nullptr) {
+                SetFocus(next);
+            }
+            return 0;
+        }
+        case WM_SYSCOMMAND:
+            // Minimising the main window minimises the application's task-bar entry,
+            // which hides the window with it.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                application_.Minimize();
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED:
+            ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            // At once, without a question.
+            DestroyWindow(handle_);
+            return 0;
+        case WM_DESTROY:
+            application_.Terminate();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcA(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam) noexcept {
+    TForm1* form = ObjectOfWindow<TForm1>(window, message, lParam);
+    if (form == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (message == WM_NCCREATE) {
+        form->handle_ = window;
+    } else if (message == WM_NCDESTROY) {
+        form->handle_ = nullptr;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    // The one place where a failed click is caught: the handler's exception ends here,
+    // is shown, and the window goes on. None may cross back into the system's code.
+    try {
+        return form->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        form->application_.ShowException(std::current_exception());
+        return 0;
+    }
+}
+
+}  // namespace tw::app

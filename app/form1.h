@@ -1,0 +1,69 @@
+// TForm1, the program's one window: the file name, the report type, the browse,
+// load, save and close buttons, and the working fields of the save and load.
+#pragma once
+
+#include <windows.h>
+
+#include "application.h"
+#include "controls.h"
+#include "form_fonts.h"
+#include "form_layout.h"
+#include "open_dialog.h"
+#include "registry_store_win32.h"
+#include "report_transfer.h"
+
+namespace tw::app {
+
+class TForm1 {
+  public:
+    // Creates the window hidden, with its controls, from the stored layout.
+    explicit TForm1(TApplication& application);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+    ~TForm1();
+
+    HWND Handle() const noexcept { return handle_; }
+
+    // Components, in declaration order.
+    TControl Edit1;
+    TControl Button1;
+    TRadioGroup RadioGroup1;
+    TBitBtn BitBtn1;
+    TBitBtn BitBtn2;
+    TBitBtn BitBtn3;
+    TOpenDialog OpenDialog1;
+    TControl Label1;
+
+    // Click handlers; `sender` is the clicked control, not used. Failures leave them
+    // as exceptions, which the window's message processing shows.
+    void BitBtn1Click(HWND sender);  // load
+    void BitBtn2Click(HWND sender);  // save
+    void Button1Click(HWND sender);  // browse
+
+  private:
+    void CreateControls();
+    void ApplyFonts();
+    void PlaceControls();
+    void ChangeDpi(UINT dpi, const RECT& suggested);
+    HWND& HandleOf(ControlId id);
+    const TBitBtn* BitBtnOf(UINT id) const;
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void HandleCommand(int id, int code, HWND control);
+    void HandleActivate(WPARAM wParam);
+    void PressFocusedButton() const;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
+                                       LPARAM lParam) noexcept;
+
+    TApplication& application_;
+    HWND handle_ = nullptr;
+    UINT dpi_ = kLayoutDpi;
+    FormFonts fonts_;
+    HWND lastFocus_ = nullptr;  // the control that gets the focus back on activation
+
+    // The working fields of the save and load, over the current user's registry.
+    tw::Win32RegistryStore registry_;
+    tw::ReportTransfer transfer_{registry_};
+};
+
+}  // namespace tw::app

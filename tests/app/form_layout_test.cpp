@@ -1,0 +1,170 @@
+// The window as it opens: every control's class, text, place, size and font, the
+// window's own place, size, caption and frame, the first choice and the focus; and
+// that resizing the window moves no control.
+#include "form_layout.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app_test_support.h"
+#include "win32_owners.h"
+
+namespace tw::app::test {
+namespace {
+
+struct ExpectedControl {
+    ControlId id;
+    const char* className;
+    std::string text;  // Windows-1252 bytes
+    RECT place;        // in the client area; for an option, in the group box
+    bool tabStop;
+    int fontHeight;
+};
+
+constexpr RECT At(int left, int top, int width, int height) {
+    return RECT{left, top, left + width, top + height};
+}
+
+const ExpectedControl kControls[] = {
+    {kLabel1, "Static", "File-Name", At(8, 40, 63, 16), false, -13},
+    {kEdit1, "Edit", "", At(80, 40, 121, 21), true, -11},
+    {kBitBtn1, "Button", "&Laden", At(32, 184, 91, 25), true, -11},
+    {kBitBtn2, "Button", "&Speichern", At(144, 184, 89, 25), true, -11},
+    {kButton1, "Button", "...", At(200, 40, 25, 25), true, -11},
+    {kRadioGroup1, "Button", "Report-Typ", At(264, 40, 129, 89), false, -11},
+    {kOptionTabelle, "Button", "Tabelle", At(8, 15, 119, 23), true, -11},
+    {kOptionListe, "Button", "Liste", At(8, 38, 119, 23), false, -11},
+    {kOptionEinzelComic, "Button", "Einzel-Comic", At(8, 61, 119, 23), false, -11},
+    {kBitBtn3, "Button",
+     "S&chlie\xDF"
+     "en",
+     At(296, 184, 91, 25), true, -11},
+};
+
+bool IsOption(ControlId id) {
+    return id == kOptionTabelle || id == kOptionListe || id == kOptionEinzelComic;
+}
+
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+class FormLayoutTest : public FormTest {
+  protected:
+    HWND Control(ControlId id) const { return GetDlgItem(form_->Handle(), id); }
+
+    RECT PlaceOf(const ExpectedControl& control) const {
+        HWND reference = IsOption(control.id) ? Control(kRadioGroup1) : form_->Handle();
+        return RectIn(Control(control.id), reference);
+    }
+};
+
+TEST_F(FormLayoutTest, EveryControlHasItsClassTextPlaceSizeAndFont) {
+    for (const ExpectedControl& control : kControls) {
+        SCOPED_TRACE(control.text);
+        HWND window = Control(control.id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(ClassName(window), control.className);
+        EXPECT_EQ(WindowText(window), control.text);
+        EXPECT_EQ(RectText(PlaceOf(control)), RectText(control.place));
+        EXPECT_EQ((GetWindowLongA(window, GWL_STYLE) & WS_TABSTOP) != 0, control.tabStop);
+        EXPECT_TRUE(IsWindowVisible(window));
+
+        LOGFONTA font{};
+        auto handle = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+        ASSERT_NE(GetObjectA(handle, sizeof font, &font), 0);
+        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+        EXPECT_EQ(font.lfHeight, control.fontHeight);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        EXPECT_FALSE(font.lfItalic);
+        EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
+    }
+}
+
+// The face asked for is the face the system draws with (fonts-wine provides it).
+TEST_F(FormLayoutTest, WindowFontIsRealisedAsMsSansSerif) {
+    WindowDc dc(form_->Handle());
+    for (ControlId id : {kEdit1, kLabel1}) {
+        auto font = reinterpret_cast<HFONT>(SendMessageA(Control(id), WM_GETFONT, 0, 0));
+        HGDIOBJ previous = SelectObject(dc.Get(), font);
+        char face[LF_FACESIZE] = {};
+        GetTextFaceA(dc.Get(), sizeof face, face);
+        SelectObject(dc.Get(), previous);
+        EXPECT_STREQ(face, "MS Sans Serif");
+    }
+}
+
+TEST_F(FormLayoutTest, WindowOpensAtItsPlaceWithCaptionFrameAndColour) {
+    HWND window = form_->Handle();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(RectText(outer), RectText(At(300, 191, 436, 282)));
+    EXPECT_EQ(ClassName(window), "TForm1");
+    EXPECT_EQ(WindowText(window), "TW Report-Format-Saver");
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    for (LONG part : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX}) {
+        EXPECT_EQ(style & part, part) << std::hex << part;
+    }
+    EXPECT_EQ(GetMenu(window), nullptr);
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(IsZoomed(window));
+    EXPECT_FALSE(IsIconic(window));
+}
+
+// The task bar shows the application's title; the window itself has no entry, being
+// owned by the application's window.
+TEST_F(FormLayoutTest, TaskBarEntryCarriesTheApplicationTitle) {
+    HWND owner = GetWindow(form_->Handle(), GW_OWNER);
+    ASSERT_EQ(owner, application_.Handle());
+    EXPECT_EQ(WindowText(owner), "TW-ReportDef-Saver");
+    EXPECT_TRUE(IsWindowVisible(owner));
+    EXPECT_EQ(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+}
+
+TEST_F(FormLayoutTest, StartsWithEmptyFileNameTabelleChosenAndEdit1Focused) {
+    EXPECT_EQ(WindowText(Control(kEdit1)), "");
+    EXPECT_EQ(form_->RadioGroup1.ItemIndex(), 0);
+    EXPECT_EQ(SendMessageA(Control(kOptionTabelle), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(Control(kOptionListe), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageA(Control(kOptionEinzelComic), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(GetFocus(), Control(kEdit1));
+    EXPECT_EQ(GetForegroundWindow(), form_->Handle());
+}
+
+// Edit1 takes names of any length: far more than a path, and more than an edit
+// control's own default limit of 30000 characters.
+TEST_F(FormLayoutTest, Edit1HasNoLengthLimitOfItsOwn) {
+    const std::string longName(40000, 'a');
+    SetWindowTextA(Control(kEdit1), longName.c_str());
+    EXPECT_EQ(form_->Edit1.Text(), longName);
+}
+
+struct Resize {
+    const char* name;
+    void (*apply)(HWND);
+};
+
+const Resize kResizes[] = {
+    {"larger", [](HWND w) { SetWindowPos(w, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER); }},
+    {"smaller",
+     [](HWND w) { SetWindowPos(w, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER); }},
+    {"maximised", [](HWND w) { ShowWindow(w, SW_MAXIMIZE); }},
+};
+
+TEST_F(FormLayoutTest, ResizingOrMaximisingMovesNoControl) {
+    for (const Resize& resize : kResizes) {
+        SCOPED_TRACE(resize.name);
+        ShowWindow(form_->Handle(), SW_RESTORE);
+        resize.apply(form_->Handle());
+        Pump();
+        for (const ExpectedControl& control : kControls) {
+            SCOPED_TRACE(control.text);
+            EXPECT_EQ(RectText(PlaceOf(control)), RectText(control.place));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw::app::test
