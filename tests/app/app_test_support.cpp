@@ -74,7 +74,9 @@ MessageBoxSeen ReadMessageBox(HWND box) {
 }
 
 void PressDialogButton(HWND dialog, int id) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+    // Posted, not sent: the dialog may open a box of its own while it handles the
+    // button, and the watcher must not wait on it.
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 

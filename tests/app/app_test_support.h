@@ -64,7 +64,7 @@ class DialogWatcher {
     std::thread thread_;
 };
 
-// Presses a dialog's button by its number, as a click would.
+// Presses a dialog's button by its number, as a click would; returns at once.
 void PressDialogButton(HWND dialog, int id);
 
 // A shown TForm1 with its application object, as start-up makes them.

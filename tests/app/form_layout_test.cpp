@@ -8,6 +8,7 @@
 
 #include "app_test_support.h"
 #include "win32_owners.h"
+#include "window_class.h"
 
 namespace tw::app::test {
 namespace {
@@ -113,14 +114,19 @@ TEST_F(FormLayoutTest, WindowOpensAtItsPlaceWithCaptionFrameAndColour) {
     EXPECT_FALSE(IsIconic(window));
 }
 
-// The task bar shows the application's title; the window itself has no entry, being
-// owned by the application's window.
-TEST_F(FormLayoutTest, TaskBarEntryCarriesTheApplicationTitle) {
+// The task bar shows the application's title and the program icon; the window itself
+// has no entry, being owned by the application's window, and shows the same icon.
+TEST_F(FormLayoutTest, TaskBarEntryCarriesTheApplicationTitleAndIcon) {
     HWND owner = GetWindow(form_->Handle(), GW_OWNER);
     ASSERT_EQ(owner, application_.Handle());
     EXPECT_EQ(WindowText(owner), "TW-ReportDef-Saver");
     EXPECT_TRUE(IsWindowVisible(owner));
     EXPECT_EQ(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+
+    const HICON icon = ProgramIcon(GetSystemMetrics(SM_CXICON));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(owner, GCLP_HICON)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(form_->Handle(), GCLP_HICON)), icon);
 }
 
 TEST_F(FormLayoutTest, StartsWithEmptyFileNameTabelleChosenAndEdit1Focused) {
