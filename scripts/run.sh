@@ -9,4 +9,12 @@ scripts/install-deps.sh
 scripts/build.sh windows
 export LANG=C.UTF-8 LC_ALL=C.UTF-8   # Wine's ANSI code page is then 1252, as on a German Windows
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# Debian's Wine does not load its own fonts (package fonts-wine) from where they are
+# installed, only from the prefix's Fonts folder; the window's "MS Sans Serif" is one
+# of them. Without it the window falls back to a similar face.
+prefix="${WINEPREFIX:-$HOME/.wine}"
+[ -d "$prefix/drive_c/windows/Fonts" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+
 exec /usr/lib/wine/wine64 build/windows/TW-ReportDef-Saver.exe

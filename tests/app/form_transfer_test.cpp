@@ -153,8 +153,8 @@ TEST_F(FormTransferTest, BoxTextGetsAFullStopOnlyAfterBytesAboveTheFullStop) {
               "ltiger Datentyp f\xFCr 'Bold'");
 }
 
-// The samples: importing the .reg file with regedit, as the README shows, and saving
-// gives the .twr file.
+// The samples, used as the README shows: importing the .reg file with regedit and
+// saving gives the .twr file, which then loads into the list report.
 TEST_F(FormTransferTest, SampleLayoutSavesAsTheSampleFile) {
     std::string command =
         "regedit.exe /S \"" + SourcePath("examples/sample-table-layout.reg") + "\"";
@@ -170,8 +170,14 @@ TEST_F(FormTransferTest, SampleLayoutSavesAsTheSampleFile) {
     const std::string saved = folder_ / "saved.twr";
     form_->Edit1.SetText(saved);
     Click(form_->BitBtn2.Handle);
-    EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(SourcePath("examples/sample-table.twr")));
+
+    // The sample holds the list report's key too, so the file loads there.
+    Choose(1);
+    Click(form_->BitBtn1.Handle);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(registry_.GetString(kSettings + "List\\Properties", "37"),
+              registry_.GetString(kSettings + "Table\\Properties", "37"));
 }
 
 // Loading the sample file and saving again gives it back unchanged.
