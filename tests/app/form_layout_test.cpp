@@ -172,5 +172,33 @@ TEST_F(FormLayoutTest, ResizingOrMaximisingMovesNoControl) {
     }
 }
 
+// Moved to a screen of 144 dpi, everything grows by half: edges, fonts and the
+// suggested frame. Controls that meet at 96 dpi still meet.
+TEST_F(FormLayoutTest, AtAnotherDpiLayoutAndFontsScaleInProportion) {
+    RECT suggested{300, 191, 300 + 654, 191 + 423};
+    SendMessageA(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    RECT frame{};
+    GetWindowRect(form_->Handle(), &frame);
+    EXPECT_EQ(RectText(frame), RectText(suggested));
+    for (const ExpectedControl& control : kControls) {
+        SCOPED_TRACE(control.text);
+        // Edges in the client area, half a pixel rounded up.
+        const POINT origin = IsOption(control.id) ? POINT{264, 40} : POINT{0, 0};
+        auto scale = [](LONG edge) { return (edge * 3 + 1) / 2; };
+        const RECT& at96 = control.place;
+        const RECT scaled{scale(origin.x + at96.left) - scale(origin.x),
+                          scale(origin.y + at96.top) - scale(origin.y),
+                          scale(origin.x + at96.right) - scale(origin.x),
+                          scale(origin.y + at96.bottom) - scale(origin.y)};
+        EXPECT_EQ(RectText(PlaceOf(control)), RectText(scaled));
+        LOGFONTA font{};
+        auto handle = reinterpret_cast<HFONT>(SendMessageA(Control(control.id), WM_GETFONT, 0, 0));
+        ASSERT_NE(GetObjectA(handle, sizeof font, &font), 0);
+        EXPECT_EQ(font.lfHeight, control.fontHeight == -11 ? -16 : -20);  // 8 pt, 10 pt
+    }
+}
+
 }  // namespace
 }  // namespace tw::app::test
