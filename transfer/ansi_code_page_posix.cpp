@@ -2,6 +2,8 @@
 
 namespace tw {
 
-bool IsAnsiLeadByte(unsigned char) noexcept { return false; }
+bool IsAnsiLeadByte(unsigned char) noexcept {
+    return false;
+}
 
 }  // namespace tw

@@ -4,6 +4,8 @@
 
 namespace tw {
 
-bool IsAnsiLeadByte(unsigned char byte) noexcept { return IsDBCSLeadByte(byte) != FALSE; }
+bool IsAnsiLeadByte(unsigned char byte) noexcept {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
 
 }  // namespace tw

@@ -6,14 +6,22 @@ EInOutError::EInOutError(int errorCode) : Exception(MessageFor(errorCode)), erro
 
 std::string EInOutError::MessageFor(int errorCode) {
     switch (errorCode) {
-        case 2: return "Datei nicht gefunden";
-        case 3: return "Ungültiger Dateiname";
-        case 4: return "Zu viele geöffnete Dateien";
-        case 5: return "Dateizugriff verweigert";
-        case 100: return "Versuch hinter dem Dateiende zu lesen";
-        case 101: return "Zu wenig Speicherplatz";
-        case 106: return "Ungültige numerische Eingabe";
-        default: return "E/A-Fehler " + std::to_string(errorCode);
+        case 2:
+            return "Datei nicht gefunden";
+        case 3:
+            return "Ungültiger Dateiname";
+        case 4:
+            return "Zu viele geöffnete Dateien";
+        case 5:
+            return "Dateizugriff verweigert";
+        case 100:
+            return "Versuch hinter dem Dateiende zu lesen";
+        case 101:
+            return "Zu wenig Speicherplatz";
+        case 106:
+            return "Ungültige numerische Eingabe";
+        default:
+            return "E/A-Fehler " + std::to_string(errorCode);
     }
 }
 

@@ -8,31 +8,31 @@
 namespace tw {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
-private:
+  private:
     std::string message_;
 };
 
 // A failed file operation, raised by the text file's I/O test. Carries the system's
 // error code (Windows numbering on every platform: 2 file not found, 3 path not found...).
 class EInOutError : public Exception {
-public:
+  public:
     explicit EInOutError(int errorCode);
     int ErrorCode() const noexcept { return errorCode_; }
 
     static std::string MessageFor(int errorCode);
 
-private:
+  private:
     int errorCode_;
 };
 
 // A value that could not be read or written.
 class ERegistryException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -14,7 +14,7 @@
 namespace tw {
 
 class RegistryAccessor {
-public:
+  public:
     // Create accessor: root HKEY_CURRENT_USER, no key open.
     explicit RegistryAccessor(RegistryStore& store);
     RegistryAccessor(const RegistryAccessor&) = delete;
@@ -34,7 +34,7 @@ public:
     void CloseKey();
     bool HasOpenKey() const noexcept { return currentKey_ != nullptr; }
 
-private:
+  private:
     RegistryStore& store_;
     std::unique_ptr<RegistryKey> currentKey_;
 };

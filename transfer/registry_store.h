@@ -24,7 +24,7 @@ enum RegistryValueType : std::uint32_t {
 
 // One open key. Destroying it closes it (never flushes).
 class RegistryKey {
-public:
+  public:
     virtual ~RegistryKey() = default;
 
     // Type and size in bytes of the value `name` ("" = the unnamed value).
@@ -40,7 +40,7 @@ public:
 };
 
 class RegistryStore {
-public:
+  public:
     enum class Access { Full, Read };
 
     virtual ~RegistryStore() = default;

@@ -13,7 +13,7 @@
 namespace tw {
 
 class ReportTransfer {
-public:
+  public:
     // `store` is the registry the accessors open their keys in; it outlives this object.
     explicit ReportTransfer(RegistryStore& store) : store_(store) {}
 
@@ -30,7 +30,7 @@ public:
     // The entry of the last slot or line handled.
     const ReportEntry& Entry() const noexcept { return entry_; }
 
-private:
+  private:
     RegistryStore& store_;
     // The working fields, in the order the window declares them.
     std::unique_ptr<RegistryAccessor> propertiesAccessor_;

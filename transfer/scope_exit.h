@@ -7,13 +7,13 @@ namespace tw {
 
 template <typename Function>
 class ScopeExit {
-public:
+  public:
     explicit ScopeExit(Function function) : function_(std::move(function)) {}
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
     ~ScopeExit() { function_(); }
 
-private:
+  private:
     Function function_;
 };
 

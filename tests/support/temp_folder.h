@@ -11,7 +11,7 @@
 namespace tw::test {
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -21,7 +21,7 @@ public:
     // The full name of `leaf` inside the folder, as the product would be given it.
     std::string operator/(std::string_view leaf) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -26,7 +26,7 @@ struct RawValue {
 };
 
 class TestRegistry {
-public:
+  public:
     TestRegistry();
     TestRegistry(const TestRegistry&) = delete;
     TestRegistry& operator=(const TestRegistry&) = delete;
@@ -51,7 +51,7 @@ public:
     std::vector<std::string> ValueNames(const std::string& keyPath);
     std::vector<std::string> SubkeyNames(const std::string& keyPath);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -15,7 +15,9 @@ TEST(EInOutErrorTest, MessagesAreTheFixedWindows1252Texts) {
     const MessageCase cases[] = {
         {2, "Datei nicht gefunden"},
         {3, "Ung\xFCltiger Dateiname"},
-        {4, "Zu viele ge\xF6" "ffnete Dateien"},
+        {4,
+         "Zu viele ge\xF6"
+         "ffnete Dateien"},
         {5, "Dateizugriff verweigert"},
         {100, "Versuch hinter dem Dateiende zu lesen"},
         {101, "Zu wenig Speicherplatz"},

@@ -29,6 +29,8 @@ inline std::vector<std::string> Lines(const std::string& bytes) {
 }
 
 // Where the tests' fixture files lie, as the program under test must name them.
-inline std::string FixturePath(const std::string& leaf) { return std::string(TW_FIXTURE_DIR) + "/" + leaf; }
+inline std::string FixturePath(const std::string& leaf) {
+    return std::string(TW_FIXTURE_DIR) + "/" + leaf;
+}
 
 }  // namespace tw::test

@@ -24,37 +24,66 @@ std::vector<std::string> LineFields(const ReportEntry& e) {
 struct ParseCase {
     const char* name;
     std::string line;
-    std::vector<std::string> fields;  // Position, FieldKey, Flag, Bold, Caption, ColWidth, Font, FontSize
+    std::vector<std::string>
+        fields;  // Position, FieldKey, Flag, Bold, Caption, ColWidth, Font, FontSize
     std::string propertiesValue;
 };
 
 const std::vector<std::string> kNoFields(8);
 
 const ParseCase kParseCases[] = {
-    {"well formed", R"("0","Abc","1","0","Name","2","Comic Sans MS","8")",
-     {"0", "Abc", "1", "0", "Name", "2", "Comic Sans MS", "8"}, "Abc-1"},
+    {"well formed",
+     R"("0","Abc","1","0","Name","2","Comic Sans MS","8")",
+     {"0", "Abc", "1", "0", "Name", "2", "Comic Sans MS", "8"},
+     "Abc-1"},
     {"empty line", "", kNoFields, "-"},
     {"one double quote", "\"", kNoFields, "-"},
     {"two double quotes", "\"\"", kNoFields, "-"},
     {"eight empty fields", R"("","","","","","","","")", kNoFields, "-"},
     {"three fields", R"("0","Abc","1")", {"0", "Abc", "", "", "", "", "", "1"}, "Abc-"},
     {"one field", R"("7")", {"", "", "", "", "", "", "", "7"}, "-"},
-    {"no quotes at all", "0,Abc,1,0,Name,2,Arial,8",
-     {"", "", "", "", "", "", "", ",Abc,1,0,Name,2,Arial,"}, "-"},
-    {"caption holding the separator", R"("0","K","1","0","a","b","2","Arial","8")",
-     {"0", "K", "1", "0", "a", "b", "2", R"(Arial","8)"}, "K-1"},
-    {"caption ending in quote and comma", R"("0","K","1","0","a",","2","Arial","8")",
-     {"0", "K", "1", "0", "a", R"(,"2)", "Arial", "8"}, "K-1"},
-    {"quoted words in a caption", R"("1","K","x","1","Der "Held" selbst","2","Arial","8")",
-     {"1", "K", "x", "1", R"(Der "Held" selbst)", "2", "Arial", "8"}, "K-x"},
-    {"blanks behind the closing quote", R"("0","K","1","0","N","2","Arial","8"  )",
-     {"0", "K", "1", "0", "N", "2", "Arial", "8\" "}, "K-1"},
-    {"UTF-8 byte-order mark", "\xEF\xBB\xBF" R"("0","K","1","0","N","2","Arial","8")",
-     {"\xBB\xBF\"0", "K", "1", "0", "N", "2", "Arial", "8"}, "K-1"},
-    {"NUL in the flag field", "\"0\",\"Abc\",\"1\0x\",\"0\",\"N\",\"2\",\"Arial\",\"8\""s,
-     {"0", "Abc", "", "", "", "", "", "1\0x\",\"0\",\"N\",\"2\",\"Arial\",\"8"s}, "Abc-"},
-    {"Windows-1252 bytes pass unchanged", "\"3\",\"Stra\xDF" "e\",\"\xFC\",\"0\",\"Gr\xF6\xDF" "e\",\"2\",\"Arial\",\"8\"",
-     {"3", "Stra\xDF" "e", "\xFC", "0", "Gr\xF6\xDF" "e", "2", "Arial", "8"}, "Stra\xDF" "e-\xFC"},
+    {"no quotes at all",
+     "0,Abc,1,0,Name,2,Arial,8",
+     {"", "", "", "", "", "", "", ",Abc,1,0,Name,2,Arial,"},
+     "-"},
+    {"caption holding the separator",
+     R"("0","K","1","0","a","b","2","Arial","8")",
+     {"0", "K", "1", "0", "a", "b", "2", R"(Arial","8)"},
+     "K-1"},
+    {"caption ending in quote and comma",
+     R"("0","K","1","0","a",","2","Arial","8")",
+     {"0", "K", "1", "0", "a", R"(,"2)", "Arial", "8"},
+     "K-1"},
+    {"quoted words in a caption",
+     R"("1","K","x","1","Der "Held" selbst","2","Arial","8")",
+     {"1", "K", "x", "1", R"(Der "Held" selbst)", "2", "Arial", "8"},
+     "K-x"},
+    {"blanks behind the closing quote",
+     R"("0","K","1","0","N","2","Arial","8"  )",
+     {"0", "K", "1", "0", "N", "2", "Arial", "8\" "},
+     "K-1"},
+    {"UTF-8 byte-order mark",
+     "\xEF\xBB\xBF"
+     R"("0","K","1","0","N","2","Arial","8")",
+     {"\xBB\xBF\"0", "K", "1", "0", "N", "2", "Arial", "8"},
+     "K-1"},
+    {"NUL in the flag field",
+     "\"0\",\"Abc\",\"1\0x\",\"0\",\"N\",\"2\",\"Arial\",\"8\""s,
+     {"0", "Abc", "", "", "", "", "", "1\0x\",\"0\",\"N\",\"2\",\"Arial\",\"8"s},
+     "Abc-"},
+    {"Windows-1252 bytes pass unchanged",
+     "\"3\",\"Stra\xDF"
+     "e\",\"\xFC\",\"0\",\"Gr\xF6\xDF"
+     "e\",\"2\",\"Arial\",\"8\"",
+     {"3",
+      "Stra\xDF"
+      "e",
+      "\xFC", "0",
+      "Gr\xF6\xDF"
+      "e",
+      "2", "Arial", "8"},
+     "Stra\xDF"
+     "e-\xFC"},
 };
 
 TEST(ParseEntryLineTest, TakesTheLineApartWithoutChecks) {
@@ -100,9 +129,9 @@ TEST(SplitSlotTextTest, SplitsAtTheFirstHyphen) {
         const char* fieldKey;
         const char* flag;
     } const cases[] = {
-        {"Abc-1", "Abc", "1"},  {"Abc-10", "Abc", "1"}, {"Abc-Def-1", "Abc", "D"},
-        {"Abc", "", "A"},       {"Abc-", "Abc", ""},    {"-1", "", "1"},
-        {"", "", ""},           {"-", "", ""},
+        {"Abc-1", "Abc", "1"}, {"Abc-10", "Abc", "1"}, {"Abc-Def-1", "Abc", "D"},
+        {"Abc", "", "A"},      {"Abc-", "Abc", ""},    {"-1", "", "1"},
+        {"", "", ""},          {"-", "", ""},
     };
     for (const auto& c : cases) {
         std::string fieldKey = "old", flag = "old";
@@ -130,13 +159,16 @@ TEST(WriteEntryLineTest, QuotesAndJoinsTheEightFields) {
     entry.FieldKey = "Abc";
     entry.Flag = "1";
     entry.Bold = "1";
-    entry.Caption = "Gr\xF6\xDF" "e \"x\"";
+    entry.Caption =
+        "Gr\xF6\xDF"
+        "e \"x\"";
     entry.ColWidth = "2";
     entry.Font = "Comic Sans MS";
     entry.FontSize = "8";
     entry.PropertiesValue = "not written";
     EXPECT_EQ(ComposeToBytes(entry),
-              "\"3\",\"Abc\",\"1\",\"1\",\"Gr\xF6\xDF" "e \"x\"\",\"2\",\"Comic Sans MS\",\"8\"\r\n");
+              "\"3\",\"Abc\",\"1\",\"1\",\"Gr\xF6\xDF"
+              "e \"x\"\",\"2\",\"Comic Sans MS\",\"8\"\r\n");
 }
 
 // A composed line gives its fields back when none of the first seven holds the
@@ -152,7 +184,8 @@ TEST(WriteEntryLineTest, ParsingAComposedLineGivesTheFieldsBack) {
         return text;
     };
     auto safe = [](const std::string& field) {
-        return field.find(kFieldSeparator) == std::string::npos && field.find('\0') == std::string::npos &&
+        return field.find(kFieldSeparator) == std::string::npos &&
+               field.find('\0') == std::string::npos &&
                !(field.size() >= 2 && field.compare(field.size() - 2, 2, "\",") == 0);
     };
     int checked = 0;

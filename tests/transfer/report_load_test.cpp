@@ -27,10 +27,12 @@ using test::Line;
 const std::string kListKey = kSettings + "List\\";
 const std::string kComicKey = kSettings + "Comic\\";
 // A REG_SZ value as the load stores it: the text and one NUL.
-test::RawValue Text(const std::string& text) { return {kRegSz, text + '\0'}; }
+test::RawValue Text(const std::string& text) {
+    return {kRegSz, text + '\0'};
+}
 
 class ReportLoadTest : public ::testing::Test {
-protected:
+  protected:
     void Load(const std::string& bytes, ReportType type = ReportType::Table) {
         test::WriteFileBytes(source, bytes);
         transfer.Load(source, type);
@@ -64,16 +66,22 @@ protected:
 
 TEST_F(ReportLoadTest, StoresEachLineAsSlotAndEntryAttributes) {
     registry.CreateKey(kTableProperties);
-    Load(Line({"0", "Titel", "1", "1", "Gr\xF6\xDF" "e \"x\"", "30", "Arial", "10"}) +
+    Load(Line({"0", "Titel", "1", "1",
+               "Gr\xF6\xDF"
+               "e \"x\"",
+               "30", "Arial", "10"}) +
          Line({"1", "Serie", "0", " ", "", "", "", ""}));
     EXPECT_EQ(registry.GetRaw(kTableProperties, "0"), Text("Titel-1"));
     EXPECT_EQ(registry.GetRaw(kTableProperties, "1"), Text("Serie-0"));
     EXPECT_EQ(Attributes(kTableKey + "Titel"),
-              (std::vector<std::optional<test::RawValue>>{Text("1"), Text("Gr\xF6\xDF" "e \"x\""), Text("30"),
-                                                          Text("Arial"), Text("10")}));
+              (std::vector<std::optional<test::RawValue>>{Text("1"),
+                                                          Text("Gr\xF6\xDF"
+                                                               "e \"x\""),
+                                                          Text("30"), Text("Arial"), Text("10")}));
     // Nothing trimmed, no defaults: empty fields are stored as empty strings.
     EXPECT_EQ(Attributes(kTableKey + "Serie"),
-              (std::vector<std::optional<test::RawValue>>{Text(" "), Text(""), Text(""), Text(""), Text("")}));
+              (std::vector<std::optional<test::RawValue>>{Text(" "), Text(""), Text(""), Text(""),
+                                                          Text("")}));
 }
 
 TEST_F(ReportLoadTest, SaveThenLoadWritesEverySlotBackAsKeyHyphenFlag) {
@@ -91,20 +99,23 @@ TEST_F(ReportLoadTest, SaveThenLoadWritesEverySlotBackAsKeyHyphenFlag) {
     const struct {
         const char* slot;
         const char* slotText;
-    } slots[] = {{"0", "Abc-1"}, {"1", "Abc-1"}, {"2", "Abc-D"}, {"3", "-A"}, {"4", "-"}, {"37", "-"}};
+    } slots[] = {{"0", "Abc-1"}, {"1", "Abc-1"}, {"2", "Abc-D"},
+                 {"3", "-A"},    {"4", "-"},     {"37", "-"}};
     for (const auto& s : slots) {
         EXPECT_EQ(registry.GetString(kTableProperties, s.slot), s.slotText) << "slot " << s.slot;
     }
     EXPECT_EQ(Attributes(kTableKey + "Abc"),
-              (std::vector<std::optional<test::RawValue>>{Text("1"), Text(""), Text("2"), Text("Arial"),
-                                                          Text("8")}));
+              (std::vector<std::optional<test::RawValue>>{Text("1"), Text(""), Text("2"),
+                                                          Text("Arial"), Text("8")}));
     // Slots without a key wrote their defaults through the path ending in "Table\".
-    EXPECT_EQ(Attributes(kTableKey), (std::vector<std::optional<test::RawValue>>{
-                                         Text("0"), Text(""), Text("2"), Text("Comic Sans MS"), Text("8")}));
+    EXPECT_EQ(Attributes(kTableKey),
+              (std::vector<std::optional<test::RawValue>>{Text("0"), Text(""), Text("2"),
+                                                          Text("Comic Sans MS"), Text("8")}));
 }
 
 TEST_F(ReportLoadTest, OnlyTheTableReportWritesColWidth) {
-    for (const auto& [type, typeKey] : {std::pair{ReportType::List, kListKey}, std::pair{ReportType::Comic, kComicKey}}) {
+    for (const auto& [type, typeKey] :
+         {std::pair{ReportType::List, kListKey}, std::pair{ReportType::Comic, kComicKey}}) {
         registry.CreateKey(typeKey + "Properties");
         registry.SetString(typeKey + "Titel", "ColWidth", "17");
         Load(Line({"0", "Titel", "1", "1", "Titel", "99", "Arial", "12"}), type);
@@ -126,11 +137,14 @@ TEST_F(ReportLoadTest, PositionsAreTakenAsTheyStandAndTheLastLineWins) {
     const struct {
         const char* slot;
         const char* slotText;
-    } slots[] = {{"7", "Letzt-0"}, {"07", "Null-1"}, {" 7", "Blank-1"}, {"x", "Erst-0"}, {"38", "Hoch-1"}};
+    } slots[] = {
+        {"7", "Letzt-0"}, {"07", "Null-1"}, {" 7", "Blank-1"}, {"x", "Erst-0"}, {"38", "Hoch-1"}};
     for (const auto& s : slots) {
-        EXPECT_EQ(registry.GetString(kTableProperties, s.slot), s.slotText) << "slot '" << s.slot << "'";
+        EXPECT_EQ(registry.GetString(kTableProperties, s.slot), s.slotText)
+            << "slot '" << s.slot << "'";
     }
-    EXPECT_EQ(registry.GetString(kTableKey + "Erst", "Caption"), "vier") << "the later line's attributes";
+    EXPECT_EQ(registry.GetString(kTableKey + "Erst", "Caption"), "vier")
+        << "the later line's attributes";
     EXPECT_EQ(registry.GetString(kTableKey + "Erst", "Bold"), "1");
 }
 
@@ -139,8 +153,8 @@ TEST_F(ReportLoadTest, EmptyLineWritesTheUnnamedSlotAndTheTypeKeysAttributes) {
     Load(Line({"0", "Abc", "1", "0", "A", "2", "Arial", "8"}) + "\r\n" +
          Line({"1", "Def", "1", "0", "D", "2", "Arial", "8"}));
     EXPECT_EQ(registry.GetRaw(kTableProperties, ""), Text("-"));
-    EXPECT_EQ(Attributes(kTableKey),
-              (std::vector<std::optional<test::RawValue>>{Text(""), Text(""), Text(""), Text(""), Text("")}));
+    EXPECT_EQ(Attributes(kTableKey), (std::vector<std::optional<test::RawValue>>{
+                                         Text(""), Text(""), Text(""), Text(""), Text("")}));
     EXPECT_EQ(registry.GetString(kTableProperties, "1"), "Def-1") << "the line behind it is loaded";
 }
 
@@ -160,7 +174,8 @@ TEST_F(ReportLoadTest, ShortLinesAndCtrlZAreReadAsTheLineFormatSays) {
     // A line of three fields: its last goes to FontSize, the ones between are empty.
     EXPECT_EQ(registry.GetString(kTableProperties, "4"), "Abc-");
     EXPECT_EQ(Attributes(kTableKey + "Abc"),
-              (std::vector<std::optional<test::RawValue>>{Text(""), Text(""), Text(""), Text(""), Text("9")}));
+              (std::vector<std::optional<test::RawValue>>{Text(""), Text(""), Text(""), Text(""),
+                                                          Text("9")}));
     EXPECT_EQ(registry.GetString(kTableProperties, "5"), "Def-1");
     // Ctrl-Z ends the file: the text in front of it on its line is the last line, two
     // fields, the second of which goes to FontSize of the key-less entry.
@@ -208,8 +223,8 @@ TEST_F(ReportLoadTest, EntryKeyThatCannotBeCreatedStopsAtBoldAfterTheSlot) {
               "Konnte Daten f\xFCr 'Bold' nicht setzen");
     EXPECT_EQ(registry.GetString(kTableProperties, "0"), "Abc-1");
     EXPECT_EQ(Attributes(kTableKey + "Abc"),
-              (std::vector<std::optional<test::RawValue>>{Text("1"), Text("A"), Text("2"), Text("Arial"),
-                                                          Text("8")}));
+              (std::vector<std::optional<test::RawValue>>{Text("1"), Text("A"), Text("2"),
+                                                          Text("Arial"), Text("8")}));
     EXPECT_EQ(registry.GetString(kTableProperties, "1"), tooLong + "-1");
     EXPECT_FALSE(registry.GetRaw(kTableProperties, "2").has_value());
     EXPECT_FALSE(registry.KeyExists(kTableKey + "Ghi"));

@@ -22,7 +22,7 @@ using test::Line;
 using test::Lines;
 
 class ReportSaveTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> SaveLines(ReportType type = ReportType::Table) {
         transfer.Save(target, type);
         return Lines(test::ReadFileBytes(target));
@@ -48,7 +48,8 @@ protected:
 TEST_F(ReportSaveTest, RealisticTableLayoutGivesTheExpectedFileByteForByte) {
     test::StoreTableLayout(registry);
     transfer.Save(target, ReportType::Table);
-    EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(test::FixturePath("table-layout.twr")));
+    EXPECT_EQ(test::ReadFileBytes(target),
+              test::ReadFileBytes(test::FixturePath("table-layout.twr")));
 }
 
 TEST_F(ReportSaveTest, WithoutPropertiesKeyEveryTypeGives38DefaultLines) {
@@ -59,7 +60,8 @@ TEST_F(ReportSaveTest, WithoutPropertiesKeyEveryTypeGives38DefaultLines) {
     for (const auto& c : cases) {
         std::string expected;
         for (int slot = 0; slot < 38; ++slot) {
-            expected += Line({std::to_string(slot), "", "", "0", "", "2", "Comic Sans MS", c.fontSize});
+            expected +=
+                Line({std::to_string(slot), "", "", "0", "", "2", "Comic Sans MS", c.fontSize});
         }
         transfer.Save(target, c.type);
         EXPECT_EQ(test::ReadFileBytes(target), expected) << "font size " << c.fontSize;
@@ -89,8 +91,7 @@ TEST_F(ReportSaveTest, SlotTextNamesTheEntryKeyAtItsFirstHyphen) {
     registry.SetString(kTableKey, "Caption", "from the type key");
     for (const auto& c : cases) {
         registry.SetString(kTableProperties, "0", c.slotText);
-        const std::string caption =
-            c.attributesKey == kTableKey ? "from the type key" : "from Abc";
+        const std::string caption = c.attributesKey == kTableKey ? "from the type key" : "from Abc";
         EXPECT_EQ(SaveLines()[0],
                   Line({"0", c.fieldKey, c.flag, "0", caption, "2", "Comic Sans MS", "8"}))
             << "slot text " << c.slotText;
@@ -113,8 +114,10 @@ TEST_F(ReportSaveTest, EmptyValuesTakeTheirDefaultsButBlanksAndCaptionsStay) {
     const std::vector<std::string> lines = SaveLines();
     EXPECT_EQ(lines[0], Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "8"}));
     EXPECT_EQ(lines[1], Line({"1", "Xyz", "1", " ", " ", " ", " ", " "}));
-    EXPECT_EQ(SaveLines(ReportType::List)[0], Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "10"}));
-    EXPECT_EQ(SaveLines(ReportType::Comic)[0], Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "12"}));
+    EXPECT_EQ(SaveLines(ReportType::List)[0],
+              Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "10"}));
+    EXPECT_EQ(SaveLines(ReportType::Comic)[0],
+              Line({"0", "Abc", "1", "0", "", "2", "Comic Sans MS", "12"}));
 }
 
 TEST_F(ReportSaveTest, ListReportReadsItsOwnKeysAndStillWritesColWidth) {
@@ -122,7 +125,8 @@ TEST_F(ReportSaveTest, ListReportReadsItsOwnKeysAndStillWritesColWidth) {
     registry.SetString(listKey + "Properties", "5", "Titel-1");
     registry.SetString(listKey + "Titel", "ColWidth", "33");
     registry.SetString(kTableKey + "Titel", "ColWidth", "99");
-    EXPECT_EQ(SaveLines(ReportType::List)[5], Line({"5", "Titel", "1", "0", "", "33", "Comic Sans MS", "10"}));
+    EXPECT_EQ(SaveLines(ReportType::List)[5],
+              Line({"5", "Titel", "1", "0", "", "33", "Comic Sans MS", "10"}));
 }
 
 // A value of the wrong type stops the save. The file the user had stays as it was, no
@@ -140,7 +144,8 @@ TEST_F(ReportSaveTest, WrongValueTypeStopsTheSaveAndKeepsTheOldFile) {
 
     registry.SetString(kTableKey + "Zustand", "Bold", "0");
     transfer.Save(target, ReportType::Table);
-    EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(test::FixturePath("table-layout.twr")));
+    EXPECT_EQ(test::ReadFileBytes(target),
+              test::ReadFileBytes(test::FixturePath("table-layout.twr")));
     EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
 }
 
@@ -194,7 +199,8 @@ TEST_F(ReportSaveTest, EmptyNameWritesToStandardOutput) {
     const std::vector<std::string> lines = Lines(test::ReadFileBytes(output));
     ASSERT_EQ(lines.size(), 38u);
     EXPECT_EQ(lines[37], Line({"37", "", "", "0", "", "2", "Comic Sans MS", "12"}));
-    EXPECT_EQ(test::FolderEntries(folder.Path()), (std::vector<std::string>{"stdin.txt", "stdout.txt"}));
+    EXPECT_EQ(test::FolderEntries(folder.Path()),
+              (std::vector<std::string>{"stdin.txt", "stdout.txt"}));
 }
 
 TEST_F(ReportSaveTest, EmptyNameWithoutStandardOutputFailsAtTheOpen) {

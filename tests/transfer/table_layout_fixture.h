@@ -10,15 +10,16 @@
 
 namespace tw::test {
 
-inline const std::string kSettings = "Software\\VB and VBA Program Settings\\Tarnwell\\2.0\\Settings\\";
+inline const std::string kSettings =
+    "Software\\VB and VBA Program Settings\\Tarnwell\\2.0\\Settings\\";
 inline const std::string kTableKey = kSettings + "Table\\";
 inline const std::string kTableProperties = kTableKey + "Properties";
 
 struct FixtureEntry {
-    const char* slot;        // the value name in the properties key
-    const char* slotText;    // nullptr: the slot is missing
-    const char* fieldKey;    // entry key below Table; nullptr: no attributes stored
-    const char* bold;        // nullptr: value missing
+    const char* slot;      // the value name in the properties key
+    const char* slotText;  // nullptr: the slot is missing
+    const char* fieldKey;  // entry key below Table; nullptr: no attributes stored
+    const char* bold;      // nullptr: value missing
     const char* caption;
     const char* colWidth;
     const char* font;
@@ -38,8 +39,24 @@ inline const FixtureEntry kTableLayout[] = {
     {"8", "Preis-1", "Preis", "0", "Preis (\x80)", "6", "Arial", "8"},
     {"9", "Zustand-1", "Zustand", "0", "Zustand", "8", "Arial", "8"},
     {"10", "K\xFCnstler-1", "K\xFCnstler", "1", "K\xFCnstler", "15", "Arial", "8"},
-    {"11", "Gr\xF6\xDF" "e-1", "Gr\xF6\xDF" "e", "0", "Gr\xF6\xDF" "e (cm)", "6", "Arial", "8"},
-    {"12", "\xDC" "bersetzer-0", "\xDC" "bersetzer", "0", "\xDC" "bersetzer", "15", "Arial", "8"},
+    {"11",
+     "Gr\xF6\xDF"
+     "e-1",
+     "Gr\xF6\xDF"
+     "e",
+     "0",
+     "Gr\xF6\xDF"
+     "e (cm)",
+     "6", "Arial", "8"},
+    {"12",
+     "\xDC"
+     "bersetzer-0",
+     "\xDC"
+     "bersetzer",
+     "0",
+     "\xDC"
+     "bersetzer",
+     "15", "Arial", "8"},
     {"13", "Auflage-0", "Auflage", "0", "Aufl.", "5", "Arial", "8"},
     {"14", "Sprache-0", "Sprache", "0", "Sprache", "8", "Arial", "8"},
     {"15", "Format-0", "Format", "0", "Format", "8", "Arial", "8"},
