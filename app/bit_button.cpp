@@ -3,20 +3,14 @@
 
 #include <string>
 
+#include "controls.h"
 #include "form_layout.h"
 
 namespace tw::app {
 namespace {
 
-std::string CaptionOf(HWND button) {
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(button)) + 1, '\0');
-    text.resize(
-        static_cast<size_t>(GetWindowTextA(button, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 // The pushed-in frame when pressed, with the black rim of the focused button around it.
-RECT DrawFrame(HDC dc, RECT frame, bool pressed, bool focused) {
+void DrawFrame(HDC dc, RECT frame, bool pressed, bool focused) {
     if (focused) {
         FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&frame, -1, -1);
@@ -28,7 +22,6 @@ RECT DrawFrame(HDC dc, RECT frame, bool pressed, bool focused) {
     } else {
         DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH);
     }
-    return frame;
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ void DrawBitButton(const DRAWITEMSTRUCT& item, const GlyphBitmap& glyph, HFONT f
     FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
     DrawFrame(dc, face, pressed, focused);
 
-    const std::string caption = CaptionOf(item.hwndItem);
+    const std::string caption = TControl{item.hwndItem}.Text();
     SelectedObject selectedFont(dc, font);
     RECT captionRect{};
     // Measured with the "&" taken out, as it is drawn.
