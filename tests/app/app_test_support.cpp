@@ -74,8 +74,8 @@ MessageBoxSeen ReadMessageBox(HWND box) {
 }
 
 void PressDialogButton(HWND dialog, int id) {
-    // Posted, not sent: the dialog may open a box of its own while it handles the
-    // button, and the watcher must not wait on it.
+    // Posted, not sent: under Wine an OK sent from the watcher's thread to the open-file
+    // dialog never returned. The watcher waits for the dialog to close instead.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }

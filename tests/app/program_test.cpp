@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app_test_support.h"
@@ -166,19 +167,11 @@ void Close(HWND form, Closing way) {
     }
 }
 
-const char* NameOf(Closing way) {
-    switch (way) {
-        case Closing::CloseButton:
-            return "close button";
-        case Closing::CloseBox:
-            return "close box";
-        case Closing::AltF4:
-            return "Alt+F4";
-        case Closing::SystemMenu:
-            return "system menu";
-    }
-    return "";
-}
+// Each way with the name a failure shows.
+const std::pair<Closing, const char*> kClosings[] = {{Closing::CloseButton, "close button"},
+                                                     {Closing::CloseBox, "close box"},
+                                                     {Closing::AltF4, "Alt+F4"},
+                                                     {Closing::SystemMenu, "system menu"}};
 
 TEST(ProgramTest, OpensNormalAtItsPlaceWithEdit1FocusedAndClosesWithExitCodeZero) {
     RunningProgram program(SW_SHOWNORMAL);
@@ -238,9 +231,8 @@ TEST(ProgramTest, StartsMinimisedWithoutActivationWhenAsked) {
 // at once, without a question, with exit code 0.
 TEST(ProgramTest, EveryWayOfClosingEndsTheProgramAlsoRightAfterAnErrorBox) {
     tw::test::TempFolder folder;
-    for (Closing way :
-         {Closing::CloseButton, Closing::CloseBox, Closing::AltF4, Closing::SystemMenu}) {
-        SCOPED_TRACE(NameOf(way));
+    for (const auto& [way, name] : kClosings) {
+        SCOPED_TRACE(name);
         RunningProgram program(SW_SHOWNORMAL);
         HWND form = program.Form();
         ASSERT_NE(form, nullptr);
