@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "exception.h"
+#include "registry_limits.h"
 
 namespace tw {
 
@@ -16,7 +17,8 @@ namespace {
 }
 
 // Resolves `path` and opens it with `open` (from-key, rest of path); on success the
-// new key replaces `current`, on failure `current` stays as it was.
+// new key replaces `current`, on failure `current` stays as it was. A path the
+// registry would not take whole fails here, as the registry fails a missing key.
 template <typename OpenFunction>
 bool OpenAndAdopt(std::unique_ptr<RegistryKey>& current, const std::string& path,
                   OpenFunction open) {
@@ -27,6 +29,9 @@ bool OpenAndAdopt(std::unique_ptr<RegistryKey>& current, const std::string& path
     if (!rest.empty() && rest.front() == '\\') {
         rest.erase(0, 1);
         from = nullptr;
+    }
+    if (!RegistryTakesPath(rest)) {
+        return false;
     }
     std::unique_ptr<RegistryKey> opened = open(from, rest);
     if (!opened) {
@@ -65,8 +70,9 @@ std::string RegistryAccessor::ReadValue(const std::string& name) {
     std::uint32_t type = kRegNone;
     std::uint32_t size = 0;
     // The size test comes before the type test: a value of any type without data
-    // reads as empty text.
-    if (!currentKey_ || !currentKey_->QueryValueInfo(name, type, size) || size == 0) {
+    // reads as empty text. A name too long for the registry is a value it cannot hold.
+    if (!currentKey_ || !RegistryTakesValueName(name) ||
+        !currentKey_->QueryValueInfo(name, type, size) || size == 0) {
         return {};
     }
     std::string data;
@@ -83,11 +89,12 @@ std::string RegistryAccessor::ReadValue(const std::string& name) {
 }
 
 void RegistryAccessor::WriteValue(const std::string& name, const std::string& text) {
-    if (!currentKey_) {
+    if (!currentKey_ || !RegistryTakesValueName(name)) {
         RaiseNotSet(name);
     }
-    std::string data = text;
-    data.push_back('\0');
+    // The text and the NUL that a std::string always keeps behind it: no copy, however
+    // long the text.
+    const std::string_view data(text.c_str(), text.size() + 1);
     if (!currentKey_->SetValue(name, kRegSz, data)) {
         RaiseNotSet(name);
     }

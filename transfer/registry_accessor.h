@@ -3,7 +3,9 @@
 // Reads of a missing value give empty text; writes that the registry refuses raise
 // ERegistryException ("Konnte Daten für '%s' nicht setzen"), as do reads of a value
 // that is not text ("Ungültiger Datentyp für '%s'") or cannot be fetched
-// ("Konnte Daten für '%s' nicht holen").
+// ("Konnte Daten für '%s' nicht holen"). A path or value name longer than the registry
+// takes whole (registry_limits.h) never reaches it: the open fails, the read gives
+// empty text and the write raises, as for a key or value the registry refuses.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,7 @@
-// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs. Two
-// stores implement it: the real registry (registry_store_win32.cpp, advapi32 ANSI
-// functions) and an in-memory one for the native build (memory_registry_store.h),
-// which gives the same outcomes. Nothing here throws for a registry failure: calls
+// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs. The
+// program's store is the real registry (registry_store_win32.cpp, advapi32 ANSI
+// functions); the native tests bring an in-memory one that gives the same outcomes
+// (tests/support/memory_registry_store.h). Nothing here throws for a registry failure: calls
 // report success or failure, and the accessor decides what to raise.
 #pragma once
 

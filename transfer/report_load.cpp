@@ -12,7 +12,7 @@ void ReportTransfer::Load(const std::string& fileName, ReportType type) {
     propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
     const ScopeExit release([&] {
-        textFile_.CloseAfterFailure();
+        textFile_.Release();
         propertiesAccessor_.reset();
         entryAccessor_.reset();
     });

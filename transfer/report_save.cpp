@@ -5,7 +5,6 @@
 // step once it is complete: a save that fails half-way (a value of the wrong type, a
 // full disk) leaves an existing file as it was rather than emptied or cut short.
 #include "exception.h"
-#include "platform_file.h"
 #include "report_transfer.h"
 #include "scope_exit.h"
 
@@ -33,9 +32,9 @@ void ReportTransfer::Save(const std::string& fileName, ReportType type) {
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
     std::string temporaryName;  // empty once it has become the target, or when none is used
     const ScopeExit release([&] {
-        textFile_.CloseAfterFailure();
+        textFile_.Release();
         if (!temporaryName.empty()) {
-            platform::RemoveFileQuietly(temporaryName);
+            files_.RemoveFileQuietly(temporaryName);
         }
         propertiesAccessor_.reset();
         entryAccessor_.reset();
@@ -51,9 +50,9 @@ void ReportTransfer::Save(const std::string& fileName, ReportType type) {
     std::string writtenName = fileName;
     if (!fileName.empty()) {
         platform::TargetKind kind = platform::TargetKind::Missing;
-        RaiseOnFailure(platform::ProbeWriteTarget(fileName, kind));
+        RaiseOnFailure(files_.ProbeWriteTarget(fileName, kind));
         if (kind != platform::TargetKind::Other) {
-            RaiseOnFailure(platform::CreateTempFileBeside(fileName, temporaryName));
+            RaiseOnFailure(files_.CreateTempFileBeside(fileName, temporaryName));
             writtenName = temporaryName;
         }
     }
@@ -83,7 +82,7 @@ void ReportTransfer::Save(const std::string& fileName, ReportType type) {
     textFile_.Close();
     textFile_.IOTest();
     if (!temporaryName.empty()) {
-        RaiseOnFailure(platform::ReplaceFile(temporaryName, fileName));
+        RaiseOnFailure(files_.ReplaceFile(temporaryName, fileName));
         temporaryName.clear();
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "file_system.h"
 #include "registry_accessor.h"
 #include "report_entry.h"
 #include "report_settings.h"
@@ -14,8 +15,11 @@ namespace tw {
 
 class ReportTransfer {
   public:
-    // `store` is the registry the accessors open their keys in; it outlives this object.
-    explicit ReportTransfer(RegistryStore& store) : store_(store) {}
+    // `store` is the registry the accessors open their keys in, `files` the files the
+    // save and load reach; both outlive this object.
+    explicit ReportTransfer(RegistryStore& store,
+                            platform::FileSystem& files = platform::SystemFiles())
+        : store_(store), files_(files), textFile_(files) {}
 
     // Writes the 38 slots of `type` with their entries' attributes to `fileName`.
     // An existing file is replaced only once every line is written; a failed save
@@ -32,6 +36,7 @@ class ReportTransfer {
 
   private:
     RegistryStore& store_;
+    platform::FileSystem& files_;
     // The working fields, in the order the window declares them.
     std::unique_ptr<RegistryAccessor> propertiesAccessor_;
     std::unique_ptr<RegistryAccessor> entryAccessor_;

@@ -20,12 +20,12 @@ constexpr char kEndOfText = '\x1A';  // Ctrl-Z: the file ends in front of it
 }  // namespace
 
 TextFile::~TextFile() {
-    CloseAfterFailure();
+    Release();
 }
 
 void TextFile::Bind(std::string fileName) {
     if (IsOpen()) {
-        CloseAfterFailure();
+        Release();
     }
     fileName_ = std::move(fileName);  // any length: the system judges the name at the open
     writeCount_ = 0;
@@ -35,9 +35,9 @@ void TextFile::Bind(std::string fileName) {
 void TextFile::OpenForReading() {
     CloseQuietly();
     if (fileName_.empty()) {
-        file_ = platform::StandardInput();  // untested: a missing one fails at the first read
-    } else if (const auto code = platform::OpenFileForReading(fileName_, file_); code != 0) {
-        Fail(code);
+        file_ = files_.StandardInput();  // untested: a missing one fails at the first read
+    } else if (const auto code = files_.OpenForReading(fileName_, file_); code != 0) {
+        HoldPending(code);
         return;
     }
     readBuffer_.resize(kReadBlock);
@@ -48,13 +48,13 @@ void TextFile::OpenForReading() {
 void TextFile::OpenForWriting() {
     CloseQuietly();
     if (fileName_.empty()) {
-        if (!platform::HasStandardOutput()) {
-            Fail(kNotOpenForOutput);
+        if (!files_.HasStandardOutput()) {
+            HoldPending(kNotOpenForOutput);
             return;
         }
-        file_ = platform::StandardOutput();
-    } else if (const auto code = platform::OpenFileForWriting(fileName_, file_); code != 0) {
-        Fail(code);
+        file_ = files_.StandardOutput();
+    } else if (const auto code = files_.OpenForWriting(fileName_, file_); code != 0) {
+        HoldPending(code);
         return;
     }
     writeCount_ = 0;
@@ -124,18 +124,18 @@ void TextFile::WriteLineEnd() {
 
 void TextFile::Close() {
     if (!IsOpen()) {
-        Fail(kNotOpen);
+        HoldPending(kNotOpen);
         return;
     }
     if (mode_ == Mode::Writing && writeCount_ > 0 && WriteOutBuffer() != 0) {
         return;  // stays open; the caller's I/O test reports the failure
     }
-    Fail(file_.Close());
+    HoldPending(files_.Close(file_));
     mode_ = Mode::Closed;
     readPosition_ = readEnd_ = 0;
 }
 
-void TextFile::CloseAfterFailure() noexcept {
+void TextFile::Release() noexcept {
     CloseQuietly();
     pendingCode_ = 0;
 }
@@ -151,8 +151,7 @@ bool TextFile::IsOpen() const noexcept {
     return mode_ != Mode::Closed;
 }
 
-// A later failure replaces an earlier pending one.
-void TextFile::Fail(platform::IoCode code) noexcept {
+void TextFile::HoldPending(platform::IoCode code) noexcept {
     if (code != 0) {
         pendingCode_ = code;
     }
@@ -162,7 +161,7 @@ bool TextFile::CanRead() noexcept {
     if (mode_ == Mode::Reading) {
         return true;
     }
-    Fail(mode_ == Mode::Closed ? kNotOpen : kNotOpenForInput);
+    HoldPending(mode_ == Mode::Closed ? kNotOpen : kNotOpenForInput);
     return false;
 }
 
@@ -170,7 +169,7 @@ bool TextFile::CanWrite() noexcept {
     if (mode_ == Mode::Writing) {
         return true;
     }
-    Fail(mode_ == Mode::Closed ? kNotOpen : kNotOpenForOutput);
+    HoldPending(mode_ == Mode::Closed ? kNotOpen : kNotOpenForOutput);
     return false;
 }
 
@@ -178,8 +177,8 @@ bool TextFile::CanWrite() noexcept {
 bool TextFile::FillReadBuffer() {
     readPosition_ = readEnd_ = 0;
     std::size_t got = 0;
-    const auto code = platform::Read(file_, readBuffer_.data(), readBuffer_.size(), got);
-    Fail(code);
+    const auto code = files_.Read(file_, readBuffer_.data(), readBuffer_.size(), got);
+    HoldPending(code);
     readEnd_ = code == 0 ? got : 0;
     return readEnd_ > 0;
 }
@@ -200,9 +199,9 @@ void TextFile::Append(const char* bytes, std::size_t count) {
 // The buffer is empty afterwards even where the write failed: that text is lost, and
 // the failure is pending.
 platform::IoCode TextFile::WriteOutBuffer() noexcept {
-    const auto code = platform::Write(file_, writeBuffer_.data(), writeCount_);
+    const auto code = files_.Write(file_, writeBuffer_.data(), writeCount_);
     writeCount_ = 0;
-    Fail(code);
+    HoldPending(code);
     return code;
 }
 
@@ -213,7 +212,7 @@ void TextFile::CloseQuietly() noexcept {
         WriteOutBuffer();
         pendingCode_ = pending;
     }
-    file_.Close();
+    files_.Close(file_);
     mode_ = Mode::Closed;
     writeCount_ = 0;
     readPosition_ = readEnd_ = 0;

@@ -18,19 +18,20 @@
 #include <string_view>
 #include <vector>
 
-#include "platform_file.h"
+#include "file_system.h"
 
 namespace tw {
 
 class TextFile {
   public:
-    TextFile() = default;
+    // Every file and standard stream is reached through `files`, which outlives this.
+    explicit TextFile(platform::FileSystem& files = platform::SystemFiles()) : files_(files) {}
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile();  // an open file is closed, its buffer written out, errors dropped
 
     // Keeps the name and empties the buffer; touches no file. An open file is closed
-    // first (as CloseAfterFailure does).
+    // first (as Release() does).
     void Bind(std::string fileName);
 
     // The existing file, from its first byte. An empty name takes standard input.
@@ -51,9 +52,10 @@ class TextFile {
     // Writes out the buffer (when writing) and closes. A failed write-out leaves the
     // file open and the error pending.
     void Close();
-    // For the release after a failed operation: closes whatever is open, writing out
-    // the buffer where it can, and forgets every pending error. Never throws.
-    void CloseAfterFailure() noexcept;
+    // The end of an operation, whatever way it ends: closes whatever is still open,
+    // writing out the buffer where it can, and forgets every pending error. After a
+    // successful Close() there is nothing left to do. Never throws.
+    void Release() noexcept;
 
     // Raises EInOutError for a pending error code and clears it; else does nothing.
     void IOTest();
@@ -69,7 +71,8 @@ class TextFile {
     // Reads fetch this much per system call, so that a long line costs few calls.
     static constexpr std::size_t kReadBlock = 64 * 1024;
 
-    void Fail(platform::IoCode code) noexcept;
+    // Keeps `code` (when not 0) as the pending one, replacing an earlier one.
+    void HoldPending(platform::IoCode code) noexcept;
     bool CanRead() noexcept;
     bool CanWrite() noexcept;
     bool FillReadBuffer();
@@ -77,6 +80,7 @@ class TextFile {
     platform::IoCode WriteOutBuffer() noexcept;
     void CloseQuietly() noexcept;
 
+    platform::FileSystem& files_;
     std::string fileName_;
     Mode mode_ = Mode::Closed;
     platform::FileHandle file_;

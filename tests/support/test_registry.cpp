@@ -4,6 +4,47 @@
 
 namespace tw::test {
 
+namespace {
+
+// Names compare without regard to ASCII case, as the registry compares them.
+bool SameKeyOrBelow(const std::string& path, const std::string& key) {
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return text;
+    };
+    const std::string p = lower(path);
+    const std::string k = lower(key);
+    return p == k || (p.size() > k.size() && p.compare(0, k.size(), k) == 0 && p[k.size()] == '\\');
+}
+
+}  // namespace
+
+std::vector<std::string> ChangesOutside(const RegistryDump& before, const RegistryDump& after,
+                                        const std::string& key) {
+    std::vector<std::string> changed;
+    auto note = [&](const std::string& path) {
+        if (!SameKeyOrBelow(path, key)) {
+            changed.push_back(path);
+        }
+    };
+    for (const auto& [path, values] : before) {
+        const auto found = after.find(path);
+        if (found == after.end() || found->second != values) {
+            note(path);
+        }
+    }
+    for (const auto& [path, values] : after) {
+        if (before.find(path) == before.end()) {
+            note(path);
+        }
+    }
+    return changed;
+}
+
 void TestRegistry::SetString(const std::string& keyPath, const std::string& name,
                              std::string_view text) {
     std::string data(text);

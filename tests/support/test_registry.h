@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ struct RawValue {
     std::string data;  // exactly the stored bytes, terminating NULs included
     bool operator==(const RawValue&) const = default;
 };
+
+// All of HKEY_CURRENT_USER: every key by its path ("" for the root itself, names as
+// stored), with its values.
+using RegistryDump = std::map<std::string, std::map<std::string, RawValue>>;
+
+// The keys in which `after` differs from `before` (a key added, removed, or with a
+// value added, removed or changed) that are neither `key` nor below it.
+std::vector<std::string> ChangesOutside(const RegistryDump& before, const RegistryDump& after,
+                                        const std::string& key);
 
 class TestRegistry {
   public:
@@ -50,6 +60,11 @@ class TestRegistry {
     // Names as stored, in the registry's enumeration order.
     std::vector<std::string> ValueNames(const std::string& keyPath);
     std::vector<std::string> SubkeyNames(const std::string& keyPath);
+    // Removes a value a test planted outside the host's settings tree.
+    void RemoveValue(const std::string& keyPath, const std::string& name);
+
+    // Every key and value below HKEY_CURRENT_USER.
+    RegistryDump DumpAll();
 
   private:
     struct Impl;

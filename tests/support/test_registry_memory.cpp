@@ -57,4 +57,21 @@ std::vector<std::string> TestRegistry::SubkeyNames(const std::string& keyPath) {
     return impl_->store.SubkeyNames(keyPath);
 }
 
+void TestRegistry::RemoveValue(const std::string& keyPath, const std::string& name) {
+    if (!impl_->store.RemoveValue(keyPath, name)) {
+        ADD_FAILURE() << "test registry: no value '" << name << "' in " << keyPath;
+    }
+}
+
+RegistryDump TestRegistry::DumpAll() {
+    RegistryDump dump;
+    for (const auto& [path, values] : impl_->store.Snapshot()) {
+        auto& dumped = dump[path];
+        for (const auto& [name, value] : values) {
+            dumped.emplace(name, RawValue{value.type, value.data});
+        }
+    }
+    return dump;
+}
+
 }  // namespace tw::test

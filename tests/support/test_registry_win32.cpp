@@ -144,4 +144,59 @@ std::vector<std::string> TestRegistry::SubkeyNames(const std::string& keyPath) {
     });
 }
 
+void TestRegistry::RemoveValue(const std::string& keyPath, const std::string& name) {
+    const OwnedKey key = Create(keyPath);
+    if (!key || RegDeleteValueA(key.get(), name.c_str()) != ERROR_SUCCESS) {
+        ADD_FAILURE() << "test registry: cannot remove '" << name << "' in " << keyPath;
+    }
+}
+
+namespace {
+
+// Adds the key `key` at `path` and everything below it, each key opened from its
+// parent, so that no path is ever longer than one key name.
+void DumpKey(HKEY key, const std::string& path, RegistryDump& dump) {
+    auto& values = dump[path];
+    std::string name(32768, '\0');  // longer than any key or value name
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegEnumValueA(key, index, name.data(), &length, nullptr, &type, nullptr, &size) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        RawValue value{type, std::string(size, '\0')};
+        length = static_cast<DWORD>(name.size());
+        RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr,
+                      reinterpret_cast<BYTE*>(value.data.data()), &size);
+        value.data.resize(size);
+        values.emplace(std::string(name.data(), length), std::move(value));
+    }
+    std::vector<std::string> children;
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        if (RegEnumKeyExA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        children.emplace_back(name.data(), length);
+    }
+    for (const std::string& child : children) {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExA(key, child.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
+            const OwnedKey owned(opened);
+            DumpKey(owned.get(), path.empty() ? child : path + "\\" + child, dump);
+        }
+    }
+}
+
+}  // namespace
+
+RegistryDump TestRegistry::DumpAll() {
+    RegistryDump dump;
+    DumpKey(HKEY_CURRENT_USER, "", dump);
+    return dump;
+}
+
 }  // namespace tw::test

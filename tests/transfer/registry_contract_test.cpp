@@ -1,9 +1,12 @@
 // The registry accessor's contract, run against the in-memory store natively and the
 // real registry of the test prefix under Wine. Where the two could differ, the rows
-// pin what the real registry does through the ANSI functions (observed under Wine 8,
-// code page 1252, and noted beside the row), and the in-memory store follows it.
+// pin what the real registry does through the ANSI functions, observed under Wine 8
+// with code page 1252, and the in-memory store follows it. A row whose name begins
+// with "Wine_" pins a behaviour of Wine's that Windows may not share (Windows, for
+// one, takes paths over 260 characters); the product relies on none of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -93,18 +96,22 @@ const ReadCase kReadCases[] = {
      ""},
     // Under Wine the registry holds UTF-16; the ANSI functions give back the same bytes,
     // the five that code page 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) too.
-    {"EveryByteComesBackUnchanged", "Caption", kRegSz, EveryByteButNul() + '\0', "Caption",
+    {"Wine_EveryByteComesBackUnchanged", "Caption", kRegSz, EveryByteButNul() + '\0', "Caption",
      EveryByteButNul(), ""},
     {"EmptyNameIsTheUnnamedValue", "", kRegSz, Bytes("-\0"), "", "-", ""},
     {"NamesIgnoreAsciiCase", "Bold", kRegSz, Bytes("1\0"), "BOLD", "1", ""},
     // Wine folds the Windows-1252 letters with a case partner: À-Þ/à-þ (not ×/÷),
     // Š/š, Œ/œ, Ž/ž, Ÿ/ÿ ...
-    {"NamesIgnoreWindows1252Case", "Überschrift ŠŒŽŸ", kRegSz, Bytes("1\0"), "überschrift šœžÿ",
-     "1", ""},
+    {"Wine_NamesIgnoreWindows1252Case", "Überschrift ŠŒŽŸ", kRegSz, Bytes("1\0"),
+     "überschrift šœžÿ", "1", ""},
     // ... but not ß, which has no single upper-case letter.
-    {"SharpSIsNotSS", "Maß", kRegSz, Bytes("1\0"), "MASS", "", ""},
+    {"Wine_SharpSIsNotSS", "Maß", kRegSz, Bytes("1\0"), "MASS", "", ""},
     // The ANSI functions take names as C strings.
     {"NameEndsAtItsFirstNul", "Bold", kRegSz, Bytes("1\0"), Bytes("Bold\0x"), "1", ""},
+    // A name the registry would cut short reads as missing, not as the value it would be
+    // cut to ("v" under Wine).
+    {"ValueNameOf65537BytesIsMissingNotCut", "v", kRegSz, Bytes("1\0"), std::string(65537, 'v'), "",
+     ""},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) {
@@ -152,6 +159,7 @@ std::pair<std::string, RawValue> Stored(const std::string& name, std::uint32_t t
 
 const std::string kLongestValueName(16383, 'v');
 const std::string kTooLongValueName(16384, 'v');
+const std::string kValueName65537(65537, 'v');
 
 // clang-format off
 const WriteCase kWriteCases[] = {
@@ -169,9 +177,9 @@ const WriteCase kWriteCases[] = {
     {"ReplacesAValueOfAnotherType", Stored("FontSize", kRegDword, Bytes("\x08\0\0\0")),
      "FontSize", "8", "FontSize", RawValue{kRegSz, Bytes("8\0")}, {"FontSize"}, ""},
     // Wine keeps a name in the case it was first stored with.
-    {"OtherCaseReplacesAndKeepsTheFirstName", Stored("Bold", kRegSz, Bytes("0\0")),
+    {"Wine_OtherCaseReplacesAndKeepsTheFirstName", Stored("Bold", kRegSz, Bytes("0\0")),
      "BOLD", "1", "Bold", RawValue{kRegSz, Bytes("1\0")}, {"Bold"}, ""},
-    {"Windows1252CaseReplaces", Stored("Größe", kRegSz, Bytes("8\0")),
+    {"Wine_Windows1252CaseReplaces", Stored("Größe", kRegSz, Bytes("8\0")),
      "GRÖßE", "9", "größe", RawValue{kRegSz, Bytes("9\0")}, {"Größe"}, ""},
     {"BackslashIsPartOfAValueName", {},
      "a\\b", "1", "a\\b", RawValue{kRegSz, Bytes("1\0")}, {"a\\b"}, ""},
@@ -184,6 +192,9 @@ const WriteCase kWriteCases[] = {
      {kLongestValueName}, ""},
     {"TooLongValueNameIsRefused", {},
      kTooLongValueName, "1", kTooLongValueName, std::nullopt, {}, NotSet(kTooLongValueName)},
+    // Cut to its length modulo 65,536, as Wine cuts it, this name would be stored as "v".
+    {"ValueNameOf65537BytesIsRefusedNotCut", {},
+     kValueName65537, "1", "v", std::nullopt, {}, NotSet(kValueName65537)},
 };
 // clang-format on
 
@@ -236,7 +247,19 @@ struct OpenCase {
 };
 
 const std::vector<std::string> kTypeSubkeys = {"Entry", "Properties"};
-const std::string kKeyName257(257, 'k');
+const std::string kKeyName256(256, 'k');
+// A path below the type key of exactly `length` bytes, of key names of 200 characters,
+// so that only the whole path's length can be refused.
+std::string PathOfLength(std::size_t length) {
+    std::string path = kTypePath;
+    while (path.size() < length) {
+        path.append(std::min<std::size_t>(length - path.size(), 200), 'c');
+        if (path.size() < length) {
+            path += '\\';
+        }
+    }
+    return path;
+}
 // SettingsRoot + "Table\" + FieldKey: 260 characters, the longest path Wine takes.
 const std::string kPath260 = kTypePath + std::string(260 - kTypePath.size(), 'p');
 
@@ -265,23 +288,23 @@ const OpenCase kOpenCases[] = {
      kSettings + "List\\Entry", true, {kSettings + "List"}, {}, {}},
     // Wine skips a trailing backslash: "...\Table\" names "...\Table" for all three
     // opens, and open-or-create adds no key to it.
-    {"TrailingBackslashOpensTheKeyItself",
+    {"Wine_TrailingBackslashOpensTheKeyItself",
      {{Open::Key, kTypePath, true}},
      kTypeKey, true, {}, {}, {}},
-    {"TrailingBackslashReadOnly",
+    {"Wine_TrailingBackslashReadOnly",
      {{Open::ReadOnly, kTypePath, true}},
      kTypeKey, false, {}, {}, {}},
-    {"TrailingBackslashOpenOrCreateAddsNoKey",
+    {"Wine_TrailingBackslashOpenOrCreateAddsNoKey",
      {{Open::OrCreate, kTypePath, true}},
      kTypeKey, true, {}, {}, kTypeSubkeys},
-    {"TrailingBackslashOnAMissingKeyFails",
+    {"Wine_TrailingBackslashOnAMissingKeyFails",
      {{Open::Key, kTypePath + "Missing\\", false}},
      std::nullopt, false, {}, {}, kTypeSubkeys},
     // Wine skips empty components: a doubled backslash counts as one.
-    {"DoubledBackslashIsOne",
+    {"Wine_DoubledBackslashIsOne",
      {{Open::Key, kTypePath + "\\Entry", true}},
      kEntryKey, true, {}, {}, {}},
-    {"DoubledBackslashOpenOrCreate",
+    {"Wine_DoubledBackslashOpenOrCreate",
      {{Open::OrCreate, kTypePath + "\\New\\\\", true}},
      kTypePath + "New", true, {}, {}, std::vector<std::string>{"Entry", "New", "Properties"}},
     // Wine gives an empty path the key it starts from, as a new handle with the rights
@@ -303,7 +326,7 @@ const OpenCase kOpenCases[] = {
      kEntryKey, true, {}, {kEntryKey + "\\" + kPropertiesKey}, {}},
     // Only one leading backslash goes: the store gets the second, and Wine refuses a
     // path that begins with one (ERROR_BAD_PATHNAME), for opens and creates alike.
-    {"SecondLeadingBackslashIsRefused",
+    {"Wine_SecondLeadingBackslashIsRefused",
      {{Open::ReadOnly, kEntryKey, true},
       {Open::OrCreate, "\\\\" + kTypePath + "New", false},
       {Open::Key, "\\\\" + kPropertiesKey, false}},
@@ -318,28 +341,47 @@ const OpenCase kOpenCases[] = {
     {"OpenOrCreateInOtherCaseKeepsTheStoredName",
      {{Open::OrCreate, kSettings + "TABLE\\entry", true}},
      kEntryKey, true, {}, {}, kTypeSubkeys},
-    {"KeyNamesIgnoreWindows1252Case",
+    {"Wine_KeyNamesIgnoreWindows1252Case",
      {{Open::OrCreate, kTypePath + "Übersicht", true},
       {Open::OrCreate, "\\" + kTypePath + "üBERSICHT", true}},
      kTypePath + "Übersicht", true, {}, {},
      std::vector<std::string>{"Entry", "Properties", "Übersicht"}},
-    // Wine refuses a key name over 256 characters (ERROR_INVALID_PARAMETER) after
-    // creating the keys in front of it.
-    {"KeyNameOver256CharactersIsRefused",
-     {{Open::Key, kTypeKey, true}, {Open::OrCreate, "M\\" + kKeyName257, false}},
-     kTypeKey, true, {kTypePath + "M"}, {}, {}},
+    // The accessor refuses a key name over 255 characters, as Windows documents the
+    // limit, before anything is created (Wine itself would take 256 and create the
+    // keys in front of a longer one).
+    {"KeyNameOver255CharactersIsRefusedBeforeAnyKeyIsMade",
+     {{Open::Key, kTypeKey, true},
+      {Open::OrCreate, "M\\" + kKeyName256, false},
+      {Open::OrCreate, "M\\" + kKeyName256 + "\\N", false}},
+     kTypeKey, true, {}, {kTypePath + "M"}, {}},
     // Wine's ANSI functions convert a path in a buffer of 260 characters and refuse a
     // longer one (ERROR_MORE_DATA) before anything is created, existing key or not.
-    {"PathOf260CharactersIsTaken",
+    {"Wine_PathOf260CharactersIsTaken",
      {{Open::OrCreate, kPath260, true}},
      kPath260, true, {}, {}, {}},
-    {"PathOver260CharactersIsRefused",
+    {"Wine_PathOver260CharactersIsRefused",
      {{Open::OrCreate, kPath260, true},
       {Open::Key, "\\" + kPath260 + "\\", false},
       {Open::OrCreate, "\\" + kTypePath + "Long\\" + kPath260, false}},
      kPath260, true, {}, {kTypePath + "Long"}, {}},
+    // Cut to its length modulo 65,536, as Wine cuts it, a path below the type key of
+    // 65,536 bytes would name HKEY_CURRENT_USER itself, one of 65,544 bytes "Software",
+    // one of 65,536 + 65 bytes the type key. The accessor refuses every path over
+    // 32,766 bytes before the registry sees it, whatever its key names.
+    {"PathCutToTheRootIsRefused",
+     {{Open::OrCreate, PathOfLength(65536), false}, {Open::Key, PathOfLength(65536), false}},
+     std::nullopt, false, {}, {}, kTypeSubkeys},
+    {"PathCutToSoftwareIsRefused",
+     {{Open::OrCreate, PathOfLength(65544), false}, {Open::ReadOnly, PathOfLength(65544), false}},
+     std::nullopt, false, {}, {}, kTypeSubkeys},
+    {"PathCutToTheTypeKeyIsRefused",
+     {{Open::OrCreate, PathOfLength(65536 + kTypePath.size()), false}},
+     std::nullopt, false, {}, {}, kTypeSubkeys},
+    {"PathOf1MiBIsRefused",
+     {{Open::OrCreate, PathOfLength(1 << 20), false}},
+     std::nullopt, false, {}, {}, kTypeSubkeys},
     // Wine lets a key opened read-only create and open keys below it with full access.
-    {"OpenOrCreateBelowAReadOnlyKey",
+    {"Wine_OpenOrCreateBelowAReadOnlyKey",
      {{Open::ReadOnly, kEntryKey, true}, {Open::OrCreate, "Child", true}},
      kEntryKey + "\\Child", true, {}, {}, {}},
 };

@@ -315,7 +315,7 @@ TEST_F(TextFileTest, AFailedWriteOutIsReportedAndAFailedCloseLeavesTheFileOpen) 
     EXPECT_EQ(RaisedCode(file), 112);
 
     file.WriteText("c");
-    file.CloseAfterFailure();
+    file.Release();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(RaisedCode(file), 0);
 }
@@ -490,15 +490,15 @@ TEST_F(TextFileTest, OperationsThatDoNotFitTheStateOnlyRecordACode) {
 
 // ---- Closing after a failure ----
 
-struct Release {
+struct Releasing {
     const char* what;
     void (*act)(TextFile&);
 };
 
-TEST_F(TextFileTest, BindCloseAfterFailureAndTheDestructorWriteOutAndClose) {
-    const Release releases[] = {
+TEST_F(TextFileTest, BindReleaseAndTheDestructorWriteOutAndClose) {
+    const Releasing releases[] = {
         {"bind", [](TextFile& f) { f.Bind("other.twr"); }},
-        {"close after failure", [](TextFile& f) { f.CloseAfterFailure(); }},
+        {"release", [](TextFile& f) { f.Release(); }},
     };
     for (const auto& release : releases) {
         SCOPED_TRACE(release.what);

@@ -62,15 +62,15 @@ struct NameLess {
     }
 };
 
-// The ANSI functions see names and paths as C strings.
-std::string_view AsCString(const std::string& text) {
-    return std::string_view(text.c_str());
+// What Wine's ANSI functions make of a name or path: a C string, whose length is then
+// kept in 16 bits, so that a text of 65,536 bytes or more is cut to its length modulo
+// 65,536. The accessor must never let a text that long reach a store.
+std::string_view AsWineSeesIt(const std::string& text) {
+    const std::string_view cString(text.c_str());
+    return cString.substr(0, cString.size() % 65536);
 }
 
-struct StoredValue {
-    std::uint32_t type = kRegNone;
-    std::string data;
-};
+using StoredValue = MemoryRegistryValue;
 
 }  // namespace
 
@@ -113,7 +113,7 @@ class MemoryKey final : public RegistryKey {
     }
 
     bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {
-        const std::string_view stored = AsCString(name);
+        const std::string_view stored = AsWineSeesIt(name);
         if (!writable_ || stored.size() > kMaxValueNameLength || data.size() > UINT32_MAX) {
             return false;
         }
@@ -128,7 +128,7 @@ class MemoryKey final : public RegistryKey {
 
   private:
     const StoredValue* Find(const std::string& name) const {
-        const auto found = node_->values.find(AsCString(name));
+        const auto found = node_->values.find(AsWineSeesIt(name));
         return found == node_->values.end() ? nullptr : &found->second;
     }
 
@@ -139,7 +139,7 @@ class MemoryKey final : public RegistryKey {
 // Walks `path` below `start`, creating missing keys when `create` is set. Null when
 // the path is refused or (without `create`) a key on the way does not exist.
 std::shared_ptr<Node> Walk(std::shared_ptr<Node> start, const std::string& path, bool create) {
-    const std::string_view rest = AsCString(path);
+    const std::string_view rest = AsWineSeesIt(path);
     if (rest.size() > kMaxPathLength || (!rest.empty() && rest.front() == '\\')) {
         return nullptr;
     }
@@ -223,6 +223,39 @@ std::vector<std::string> MemoryRegistryStore::ValueNames(const std::string& path
 std::vector<std::string> MemoryRegistryStore::SubkeyNames(const std::string& path) {
     const std::shared_ptr<Node> node = Walk(root_, path, false);
     return node ? NamesOf(node->subkeys) : std::vector<std::string>{};
+}
+
+namespace {
+
+void AddToSnapshot(const Node& node, const std::string& path, MemoryRegistrySnapshot& snapshot) {
+    auto& values = snapshot[path];
+    for (const auto& [name, value] : node.values) {
+        values.emplace(name, MemoryRegistryValue{value.type, value.data});
+    }
+    for (const auto& [name, child] : node.subkeys) {
+        AddToSnapshot(*child, path.empty() ? name : path + "\\" + name, snapshot);
+    }
+}
+
+}  // namespace
+
+MemoryRegistrySnapshot MemoryRegistryStore::Snapshot() const {
+    MemoryRegistrySnapshot snapshot;
+    AddToSnapshot(*root_, "", snapshot);
+    return snapshot;
+}
+
+bool MemoryRegistryStore::RemoveValue(const std::string& path, const std::string& name) {
+    const std::shared_ptr<Node> node = Walk(root_, path, false);
+    if (!node) {
+        return false;
+    }
+    const auto found = node->values.find(AsWineSeesIt(name));
+    if (found == node->values.end()) {
+        return false;
+    }
+    node->values.erase(found);
+    return true;
 }
 
 }  // namespace tw

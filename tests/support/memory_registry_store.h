@@ -1,6 +1,7 @@
-// The registry below HKEY_CURRENT_USER kept in memory, for the native build and its
-// tests. It follows what the real registry does through the ANSI functions (as Wine
-// shows it with code page 1252), so that the transfer gives the same outcomes:
+// The registry below HKEY_CURRENT_USER kept in memory: the stand-in for the real one
+// in the native tests, the fuzz targets and the benchmarks. It imitates what Wine 8
+// does through the ANSI functions with code page 1252 (where Windows may differ, the
+// contract table's rows say so), so that the transfer gives the same outcomes:
 //   - key and value names compare without regard to case (ASCII letters and the
 //     Windows-1252 letters that have a case partner: À-Þ/à-þ, Š/š, Œ/œ, Ž/ž, Ÿ/ÿ);
 //     a name keeps the case it was first stored with;
@@ -10,10 +11,13 @@
 //   - a path longer than 260 characters is refused, and so is a key name longer than
 //     256 characters (after creating the keys in front of it) and a value name longer
 //     than 16383 characters;
-//   - names and paths end at their first NUL, as C strings do;
+//   - names and paths end at their first NUL, as C strings do, and are then cut to
+//     their length modulo 65,536, as Wine's 16-bit counted strings cut them;
 //   - a key opened for reading refuses SetValue; a key handle keeps its key.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +27,13 @@
 namespace tw {
 
 struct MemoryRegistryNode;  // one key: its values and subkeys
+
+struct MemoryRegistryValue {
+    std::uint32_t type = kRegNone;
+    std::string data;
+};
+// Every key, by its path from the root ("" for the root itself), with its values.
+using MemoryRegistrySnapshot = std::map<std::string, std::map<std::string, MemoryRegistryValue>>;
 
 class MemoryRegistryStore final : public RegistryStore {
   public:
@@ -39,6 +50,10 @@ class MemoryRegistryStore final : public RegistryStore {
     // in enumeration order; empty when the key does not exist.
     std::vector<std::string> ValueNames(const std::string& path);
     std::vector<std::string> SubkeyNames(const std::string& path);
+    // Every key below the root, the root included, with its values; names as stored.
+    MemoryRegistrySnapshot Snapshot() const;
+    // Removes one value; false where there is none.
+    bool RemoveValue(const std::string& path, const std::string& name);
 
   private:
     std::shared_ptr<MemoryRegistryNode> root_;  // HKEY_CURRENT_USER

@@ -1,0 +1,41 @@
+// The files a save or a load touches, behind one interface, so that a test can stand
+// between the core and the system: fail a chosen call with a chosen code, or count the
+// handles that are open. The core reaches every file through a FileSystem; the
+// program gives it SystemFiles(), which is the operating system's own (platform_file.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform_file.h"
+
+namespace tw::platform {
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    virtual IoCode OpenForReading(const std::string& name, FileHandle& file) = 0;
+    virtual IoCode OpenForWriting(const std::string& name, FileHandle& file) = 0;
+    // Borrowed standard streams; StandardInput() makes no test of its own.
+    virtual FileHandle StandardInput() = 0;
+    virtual FileHandle StandardOutput() = 0;
+    virtual bool HasStandardOutput() = 0;
+
+    virtual IoCode Read(FileHandle& file, char* buffer, std::size_t capacity,
+                        std::size_t& got) noexcept = 0;
+    virtual IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept = 0;
+    // Closes an owned file or lets a borrowed stream go; the handle is empty afterwards.
+    virtual IoCode Close(FileHandle& file) noexcept = 0;
+
+    // What the save needs to replace a target in one step (see platform_file.h).
+    virtual IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) = 0;
+    virtual IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) = 0;
+    virtual IoCode ReplaceFile(const std::string& from, const std::string& to) = 0;
+    virtual void RemoveFileQuietly(const std::string& name) = 0;
+};
+
+// The operating system's files. Stateless: one object serves every caller.
+FileSystem& SystemFiles() noexcept;
+
+}  // namespace tw::platform

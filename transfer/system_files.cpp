@@ -1,0 +1,47 @@
+// SystemFiles(): the FileSystem of the program, straight onto the platform's calls.
+#include "file_system.h"
+
+namespace tw::platform {
+namespace {
+
+class OperatingSystemFiles final : public FileSystem {
+  public:
+    IoCode OpenForReading(const std::string& name, FileHandle& file) override {
+        return OpenFileForReading(name, file);
+    }
+    IoCode OpenForWriting(const std::string& name, FileHandle& file) override {
+        return OpenFileForWriting(name, file);
+    }
+    FileHandle StandardInput() override { return platform::StandardInput(); }
+    FileHandle StandardOutput() override { return platform::StandardOutput(); }
+    bool HasStandardOutput() override { return platform::HasStandardOutput(); }
+
+    IoCode Read(FileHandle& file, char* buffer, std::size_t capacity,
+                std::size_t& got) noexcept override {
+        return platform::Read(file, buffer, capacity, got);
+    }
+    IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept override {
+        return platform::Write(file, bytes, count);
+    }
+    IoCode Close(FileHandle& file) noexcept override { return file.Close(); }
+
+    IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) override {
+        return platform::ProbeWriteTarget(name, kind);
+    }
+    IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) override {
+        return platform::CreateTempFileBeside(target, tempName);
+    }
+    IoCode ReplaceFile(const std::string& from, const std::string& to) override {
+        return platform::ReplaceFile(from, to);
+    }
+    void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
+};
+
+}  // namespace
+
+FileSystem& SystemFiles() noexcept {
+    static OperatingSystemFiles files;  // holds no state of its own
+    return files;
+}
+
+}  // namespace tw::platform
