@@ -23,6 +23,61 @@ bool SameKeyOrBelow(const std::string& path, const std::string& key) {
 
 }  // namespace
 
+namespace {
+
+std::string Shown(const std::optional<RawValue>& value) {
+    if (!value) {
+        return "none";
+    }
+    std::string shown = "type " + std::to_string(value->type) + " '";
+    for (const char c : value->data.substr(0, 60)) {
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    }
+    return shown + (value->data.size() > 60 ? "...'" : "'");
+}
+
+}  // namespace
+
+std::vector<std::string> Differences(const RegistryDump& expected, const RegistryDump& actual) {
+    std::vector<std::string> found;
+    std::map<std::string, bool> keys;
+    for (const auto& entry : expected) {
+        keys[entry.first] = true;
+    }
+    for (const auto& entry : actual) {
+        keys[entry.first] = true;
+    }
+    for (const auto& [key, unused] : keys) {
+        const auto wanted = expected.find(key);
+        const auto got = actual.find(key);
+        if (wanted == expected.end() || got == actual.end()) {
+            found.push_back("key " + key + (got == actual.end() ? " missing" : " not expected"));
+            continue;
+        }
+        std::map<std::string, bool> names;
+        for (const auto& value : wanted->second) {
+            names[value.first] = true;
+        }
+        for (const auto& value : got->second) {
+            names[value.first] = true;
+        }
+        for (const auto& [name, alsoUnused] : names) {
+            auto at = [&name](const std::map<std::string, RawValue>& values) {
+                const auto value = values.find(name);
+                return value == values.end() ? std::nullopt
+                                             : std::optional<RawValue>(value->second);
+            };
+            const auto expectedValue = at(wanted->second);
+            const auto actualValue = at(got->second);
+            if (expectedValue != actualValue) {
+                found.push_back(key + " '" + name + "': expected " + Shown(expectedValue) +
+                                ", got " + Shown(actualValue));
+            }
+        }
+    }
+    return found;
+}
+
 std::vector<std::string> ChangesOutside(const RegistryDump& before, const RegistryDump& after,
                                         const std::string& key) {
     std::vector<std::string> changed;

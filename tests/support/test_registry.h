@@ -30,6 +30,9 @@ struct RawValue {
 // stored), with its values.
 using RegistryDump = std::map<std::string, std::map<std::string, RawValue>>;
 
+// What `actual` holds otherwise than `expected`, one line for each key or value.
+std::vector<std::string> Differences(const RegistryDump& expected, const RegistryDump& actual);
+
 // The keys in which `after` differs from `before` (a key added, removed, or with a
 // value added, removed or changed) that are neither `key` nor below it.
 std::vector<std::string> ChangesOutside(const RegistryDump& before, const RegistryDump& after,
@@ -63,8 +66,8 @@ class TestRegistry {
     // Removes a value a test planted outside the host's settings tree.
     void RemoveValue(const std::string& keyPath, const std::string& name);
 
-    // Every key and value below HKEY_CURRENT_USER.
-    RegistryDump DumpAll();
+    // Every key and value below HKEY_CURRENT_USER, or from the key `keyPath` down.
+    RegistryDump DumpAll(const std::string& keyPath = "");
 
   private:
     struct Impl;

@@ -63,9 +63,12 @@ void TestRegistry::RemoveValue(const std::string& keyPath, const std::string& na
     }
 }
 
-RegistryDump TestRegistry::DumpAll() {
+RegistryDump TestRegistry::DumpAll(const std::string& keyPath) {
     RegistryDump dump;
     for (const auto& [path, values] : impl_->store.Snapshot()) {
+        if (!keyPath.empty() && path != keyPath && path.rfind(keyPath + "\\", 0) != 0) {
+            continue;
+        }
         auto& dumped = dump[path];
         for (const auto& [name, value] : values) {
             dumped.emplace(name, RawValue{value.type, value.data});

@@ -193,9 +193,13 @@ void DumpKey(HKEY key, const std::string& path, RegistryDump& dump) {
 
 }  // namespace
 
-RegistryDump TestRegistry::DumpAll() {
+RegistryDump TestRegistry::DumpAll(const std::string& keyPath) {
     RegistryDump dump;
-    DumpKey(HKEY_CURRENT_USER, "", dump);
+    if (keyPath.empty()) {
+        DumpKey(HKEY_CURRENT_USER, "", dump);
+    } else if (const OwnedKey key = OpenForReading(keyPath)) {
+        DumpKey(key.get(), keyPath, dump);
+    }
     return dump;
 }
 

@@ -1,0 +1,194 @@
+#include "fault_injection.h"
+
+#include <utility>
+
+namespace tw::test {
+
+const char* NameOf(CallKind kind) {
+    switch (kind) {
+        case CallKind::OpenForReading:
+            return "open for reading";
+        case CallKind::OpenForWriting:
+            return "open for writing";
+        case CallKind::Read:
+            return "read";
+        case CallKind::Write:
+            return "write";
+        case CallKind::Close:
+            return "close";
+        case CallKind::ProbeWriteTarget:
+            return "probe the target";
+        case CallKind::CreateTempFile:
+            return "create a temporary file";
+        case CallKind::ReplaceFile:
+            return "replace the target";
+        case CallKind::OpenKey:
+            return "open key";
+        case CallKind::CreateKey:
+            return "create key";
+        case CallKind::QueryValue:
+            return "query value";
+        case CallKind::FetchValue:
+            return "fetch value";
+        case CallKind::SetValue:
+            return "set value";
+    }
+    return "?";
+}
+
+bool IsFileCall(CallKind kind) {
+    return kind < CallKind::OpenKey;
+}
+
+void FaultPlan::FailCall(std::size_t n, platform::IoCode code) {
+    armedCall_ = n;
+    code_ = code;
+    calls_.clear();
+}
+
+void FaultPlan::Disarm() {
+    armedCall_ = 0;
+    calls_.clear();
+}
+
+bool FaultPlan::MustFail(Call call) {
+    call.failed = calls_.size() + 1 == armedCall_;
+    calls_.push_back(std::move(call));
+    return calls_.back().failed;
+}
+
+// ---- Files ----
+
+bool FaultyFileSystem::MustFail(CallKind kind, const std::string& subject) noexcept {
+    return plan_.MustFail(Call{kind, subject});
+}
+
+platform::IoCode FaultyFileSystem::OpenForReading(const std::string& name,
+                                                  platform::FileHandle& file) {
+    if (MustFail(CallKind::OpenForReading, name)) {
+        return plan_.Code();
+    }
+    const platform::IoCode code = inner_.OpenForReading(name, file);
+    openFiles_ += code == 0 ? 1 : 0;
+    return code;
+}
+
+platform::IoCode FaultyFileSystem::OpenForWriting(const std::string& name,
+                                                  platform::FileHandle& file) {
+    if (MustFail(CallKind::OpenForWriting, name)) {
+        return plan_.Code();
+    }
+    const platform::IoCode code = inner_.OpenForWriting(name, file);
+    openFiles_ += code == 0 ? 1 : 0;
+    return code;
+}
+
+platform::IoCode FaultyFileSystem::Read(platform::FileHandle& file, char* buffer,
+                                        std::size_t capacity, std::size_t& got) noexcept {
+    if (MustFail(CallKind::Read, {})) {
+        got = 0;
+        return plan_.Code();
+    }
+    return inner_.Read(file, buffer, capacity, got);
+}
+
+platform::IoCode FaultyFileSystem::Write(platform::FileHandle& file, const char* bytes,
+                                         std::size_t count) noexcept {
+    if (MustFail(CallKind::Write, {})) {
+        return plan_.Code();  // nothing written, as when the device has no room
+    }
+    return inner_.Write(file, bytes, count);
+}
+
+// A failed close still lets the handle go, as the systems do.
+platform::IoCode FaultyFileSystem::Close(platform::FileHandle& file) noexcept {
+    const bool fail = file.IsHeld() && MustFail(CallKind::Close, {});
+    openFiles_ -= file.IsHeld() ? 1 : 0;
+    const platform::IoCode code = inner_.Close(file);
+    return fail ? plan_.Code() : code;
+}
+
+platform::IoCode FaultyFileSystem::ProbeWriteTarget(const std::string& name,
+                                                    platform::TargetKind& kind) {
+    if (MustFail(CallKind::ProbeWriteTarget, name)) {
+        return plan_.Code();
+    }
+    return inner_.ProbeWriteTarget(name, kind);
+}
+
+platform::IoCode FaultyFileSystem::CreateTempFileBeside(const std::string& target,
+                                                        std::string& tempName) {
+    if (MustFail(CallKind::CreateTempFile, target)) {
+        return plan_.Code();
+    }
+    return inner_.CreateTempFileBeside(target, tempName);
+}
+
+platform::IoCode FaultyFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
+    if (MustFail(CallKind::ReplaceFile, to)) {
+        return plan_.Code();
+    }
+    return inner_.ReplaceFile(from, to);
+}
+
+// ---- Registry ----
+
+class FaultyRegistryStore::Key final : public RegistryKey {
+  public:
+    Key(FaultyRegistryStore& owner, std::unique_ptr<RegistryKey> key, std::string path)
+        : owner_(owner), key_(std::move(key)), path_(std::move(path)) {
+        ++owner_.openKeys_;
+    }
+    ~Key() override { --owner_.openKeys_; }
+
+    RegistryKey* Inner() const { return key_.get(); }
+    const std::string& Path() const { return path_; }
+
+    bool QueryValueInfo(const std::string& name, std::uint32_t& type,
+                        std::uint32_t& size) override {
+        return !owner_.plan_.MustFail(Call{CallKind::QueryValue, name, path_}) &&
+               key_->QueryValueInfo(name, type, size);
+    }
+    bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+        return !owner_.plan_.MustFail(Call{CallKind::FetchValue, name, path_}) &&
+               key_->FetchValue(name, size, data);
+    }
+    bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {
+        return !owner_.plan_.MustFail(
+                   Call{CallKind::SetValue, name, path_, type, std::string(data)}) &&
+               key_->SetValue(name, type, data);
+    }
+
+  private:
+    FaultyRegistryStore& owner_;
+    std::unique_ptr<RegistryKey> key_;
+    std::string path_;  // from the root, as the opens named it
+};
+
+std::unique_ptr<RegistryKey> FaultyRegistryStore::Open(CallKind kind, RegistryKey* from,
+                                                       const std::string& path, Access access) {
+    const auto* fromKey = static_cast<Key*>(from);
+    const std::string fullPath =
+        fromKey == nullptr ? path
+                           : (path.empty() ? fromKey->Path() : fromKey->Path() + "\\" + path);
+    if (plan_.MustFail(Call{kind, fullPath})) {
+        return nullptr;
+    }
+    RegistryKey* innerFrom = fromKey == nullptr ? nullptr : fromKey->Inner();
+    std::unique_ptr<RegistryKey> key = kind == CallKind::CreateKey
+                                           ? inner_.CreateKey(innerFrom, path)
+                                           : inner_.OpenKey(innerFrom, path, access);
+    return key ? std::make_unique<Key>(*this, std::move(key), fullPath) : nullptr;
+}
+
+std::unique_ptr<RegistryKey> FaultyRegistryStore::OpenKey(RegistryKey* from,
+                                                          const std::string& path, Access access) {
+    return Open(CallKind::OpenKey, from, path, access);
+}
+
+std::unique_ptr<RegistryKey> FaultyRegistryStore::CreateKey(RegistryKey* from,
+                                                            const std::string& path) {
+    return Open(CallKind::CreateKey, from, path, Access::Full);
+}
+
+}  // namespace tw::test

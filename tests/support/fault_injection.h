@@ -1,0 +1,133 @@
+// Stand-ins between the core and its files and registry that fail a chosen call.
+//
+// The file and registry calls of one operation share one numbering (a FaultPlan),
+// which records every call and can be armed to fail call N: a file call with a chosen
+// code, a registry call as the registry refuses one. Both stand-ins count what is open
+// through them, so a test can see that an operation leaves no file handle and no key
+// open on any path, and the record of a run without failures tells what the calls in
+// front of call N did.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_system.h"
+#include "registry_store.h"
+
+namespace tw::test {
+
+enum class CallKind {
+    // Files
+    OpenForReading,
+    OpenForWriting,
+    Read,
+    Write,
+    Close,
+    ProbeWriteTarget,
+    CreateTempFile,
+    ReplaceFile,
+    // Registry
+    OpenKey,
+    CreateKey,
+    QueryValue,
+    FetchValue,
+    SetValue,
+};
+
+const char* NameOf(CallKind kind);
+bool IsFileCall(CallKind kind);
+
+struct Call {
+    Call(CallKind kind, std::string subject, std::string key = {}, std::uint32_t type = 0,
+         std::string data = {})
+        : kind(kind),
+          subject(std::move(subject)),
+          key(std::move(key)),
+          type(type),
+          data(std::move(data)) {}
+
+    CallKind kind;
+    std::string subject;     // the file, the key's path from the root, or the value's name
+    std::string key;         // for value calls: the path of the key from the root
+    std::uint32_t type = 0;  // for SetValue: what it stores
+    std::string data;
+    bool failed = false;  // failed on purpose
+};
+
+class FaultPlan {
+  public:
+    // Call `n` (counting from 1) fails; a file call returns `code`. The record of
+    // calls starts afresh.
+    void FailCall(std::size_t n, platform::IoCode code);
+    // Every call succeeds; the record of calls starts afresh.
+    void Disarm();
+
+    // For the stand-ins: records the call; true where it must fail.
+    bool MustFail(Call call);
+    platform::IoCode Code() const noexcept { return code_; }
+
+    const std::vector<Call>& Calls() const noexcept { return calls_; }
+
+  private:
+    std::size_t armedCall_ = 0;  // 0: none
+    platform::IoCode code_ = 0;
+    std::vector<Call> calls_;
+};
+
+class FaultyFileSystem final : public platform::FileSystem {
+  public:
+    FaultyFileSystem(platform::FileSystem& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+
+    // Files opened through this and not yet closed.
+    int OpenFiles() const noexcept { return openFiles_; }
+
+    platform::IoCode OpenForReading(const std::string& name, platform::FileHandle& file) override;
+    platform::IoCode OpenForWriting(const std::string& name, platform::FileHandle& file) override;
+    platform::FileHandle StandardInput() override { return inner_.StandardInput(); }
+    platform::FileHandle StandardOutput() override { return inner_.StandardOutput(); }
+    bool HasStandardOutput() override { return inner_.HasStandardOutput(); }
+    platform::IoCode Read(platform::FileHandle& file, char* buffer, std::size_t capacity,
+                          std::size_t& got) noexcept override;
+    platform::IoCode Write(platform::FileHandle& file, const char* bytes,
+                           std::size_t count) noexcept override;
+    platform::IoCode Close(platform::FileHandle& file) noexcept override;
+    platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
+    platform::IoCode CreateTempFileBeside(const std::string& target,
+                                          std::string& tempName) override;
+    platform::IoCode ReplaceFile(const std::string& from, const std::string& to) override;
+    void RemoveFileQuietly(const std::string& name) override { inner_.RemoveFileQuietly(name); }
+
+  private:
+    bool MustFail(CallKind kind, const std::string& subject) noexcept;
+
+    platform::FileSystem& inner_;
+    FaultPlan& plan_;
+    int openFiles_ = 0;
+};
+
+class FaultyRegistryStore final : public RegistryStore {
+  public:
+    FaultyRegistryStore(RegistryStore& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+
+    // Keys opened or created through this that are still open.
+    int OpenKeys() const noexcept { return openKeys_; }
+
+    std::unique_ptr<RegistryKey> OpenKey(RegistryKey* from, const std::string& path,
+                                         Access access) override;
+    std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
+
+  private:
+    class Key;
+    std::unique_ptr<RegistryKey> Open(CallKind kind, RegistryKey* from, const std::string& path,
+                                      Access access);
+
+    RegistryStore& inner_;
+    FaultPlan& plan_;
+    int openKeys_ = 0;
+};
+
+}  // namespace tw::test
