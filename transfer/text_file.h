@@ -68,8 +68,13 @@ class TextFile {
 
     // The write buffer's size: a disk file receives the text in blocks of this many bytes.
     static constexpr std::size_t kWriteBlock = 128;
-    // Reads fetch this much per system call, so that a long line costs few calls.
+    // Reads fetch this much per system call, so that a long line costs few calls. The
+    // fuzz build makes it tiny, so that short inputs cross many blocks.
+#ifdef TW_TEXT_FILE_READ_BLOCK
+    static constexpr std::size_t kReadBlock = TW_TEXT_FILE_READ_BLOCK;
+#else
     static constexpr std::size_t kReadBlock = 64 * 1024;
+#endif
 
     // Keeps `code` (when not 0) as the pending one, replacing an earlier one.
     void HoldPending(platform::IoCode code) noexcept;
