@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine in a throwaway prefix inside the build tree.
 #
-# The prefix is copied from a template that `wine-run.sh --make-template` boots once
-# before the tests run (booting takes seconds, copying well under two). system32 is
-# hard-linked, since nothing writes there; everything else, the registry above all,
-# is a private copy, so tests never see each other's keys. GUI programs get their own
-# Xvfb display when none is set.
+# The prefix is copied from a template that `wine-run.sh --make-template` boots before
+# the tests run (booting takes seconds, copying well under two). The template is kept
+# in the build tree and booted again only when Wine's version or this recipe changes.
+# system32 is hard-linked, since nothing writes there; everything else, the registry
+# above all, is a private copy, so tests never see each other's keys. GUI programs get
+# their own Xvfb display when none is set.
+#
+# A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
+# as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
 set -u
 
 wine=/usr/lib/wine/wine64
@@ -20,6 +24,10 @@ export WINEARCH=win64
 
 if [ "${1:-}" = "--make-template" ]; then
     template="$2/wine-template"
+    stamp="$("$wine" --version) $(sha256sum "$0" | cut -c1-16)"
+    if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
+        exit 0  # booted before, by this Wine and this recipe
+    fi
     rm -rf "$template" "$template.new"
     WINEPREFIX="$template.new" "$wine" wineboot -i >/dev/null 2>&1
     # No window manager runs on the tests' Xvfb screen: Wine draws the frames itself,
@@ -31,6 +39,7 @@ if [ "${1:-}" = "--make-template" ]; then
     # installed; it finds them in the prefix's Fonts folder. The window's "MS Sans
     # Serif" is one of them.
     cp -n /usr/share/wine/fonts/* "$template.new/drive_c/windows/Fonts/" 2>/dev/null || true
+    echo "$stamp" > "$template.new/.stamp"
     mv "$template.new" "$template"
     exit 0
 fi
@@ -51,8 +60,21 @@ tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefi
 cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
 export WINEPREFIX="$prefix"
 
+output="$prefix/run.log"
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@" 2>&1 | tee "$output"
 else
-    "$wine" "$@"
+    "$wine" "$@" 2>&1 | tee "$output"
 fi
+status=${PIPESTATUS[0]}
+if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$output"; then
+    echo "wine-run.sh: passed, but these cases were skipped:"
+    # GoogleTest prints "file:line: Skipped", the reason, then "[  SKIPPED ] Case";
+    # Wine's console output ends its lines with CR LF.
+    tr -d '\r' < "$output" | awk '
+        /: Skipped$/ { reason = ""; collecting = 1; next }
+        /^\[  SKIPPED \]/ && collecting { print "  " $4 ":" reason; collecting = 0; next }
+        collecting { reason = reason " " $0 }'
+    exit 77
+fi
+exit "$status"

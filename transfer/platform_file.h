@@ -110,7 +110,7 @@ IoCode CreateTempFileBeside(const std::string& target, std::string& tempName);
 
 // Moves `from` onto `to` in one step, replacing `to` where it exists
 // (MoveFileExA with replace-existing and write-through; rename() on POSIX).
-IoCode ReplaceFile(const std::string& from, const std::string& to);
+IoCode ReplaceTarget(const std::string& from, const std::string& to);
 
 // Removes a file; a failure is ignored (used to drop a temporary file).
 void RemoveFileQuietly(const std::string& name) noexcept;

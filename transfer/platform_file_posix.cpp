@@ -219,7 +219,7 @@ IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
     return 0;
 }
 
-IoCode ReplaceFile(const std::string& from, const std::string& to) {
+IoCode ReplaceTarget(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : OpenFailureCode(to, errno);
 }
 

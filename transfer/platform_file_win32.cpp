@@ -2,8 +2,6 @@
 // values, passed on unchanged (2, 3, 4, 5, 32, 112, 123, 206 ...), so the user sees the
 // system's own number in "E/A-Fehler %d".
 #include <windows.h>
-// <windows.h> maps ReplaceFile to kernel32's ReplaceFileA; ours is tw::platform::ReplaceFile.
-#undef ReplaceFile
 
 #include <algorithm>
 #include <utility>
@@ -156,7 +154,7 @@ IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
     return 0;
 }
 
-IoCode ReplaceFile(const std::string& from, const std::string& to) {
+IoCode ReplaceTarget(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : LastCode();

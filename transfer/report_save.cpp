@@ -82,7 +82,7 @@ void ReportTransfer::Save(const std::string& fileName, ReportType type) {
     textFile_.Close();
     textFile_.IOTest();
     if (!temporaryName.empty()) {
-        RaiseOnFailure(files_.ReplaceFile(temporaryName, fileName));
+        RaiseOnFailure(files_.ReplaceTarget(temporaryName, fileName));
         temporaryName.clear();
     }
 }

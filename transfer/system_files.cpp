@@ -31,8 +31,8 @@ class OperatingSystemFiles final : public FileSystem {
     IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) override {
         return platform::CreateTempFileBeside(target, tempName);
     }
-    IoCode ReplaceFile(const std::string& from, const std::string& to) override {
-        return platform::ReplaceFile(from, to);
+    IoCode ReplaceTarget(const std::string& from, const std::string& to) override {
+        return platform::ReplaceTarget(from, to);
     }
     void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
 };

@@ -20,7 +20,7 @@ const char* NameOf(CallKind kind) {
             return "probe the target";
         case CallKind::CreateTempFile:
             return "create a temporary file";
-        case CallKind::ReplaceFile:
+        case CallKind::ReplaceTarget:
             return "replace the target";
         case CallKind::OpenKey:
             return "open key";
@@ -124,11 +124,11 @@ platform::IoCode FaultyFileSystem::CreateTempFileBeside(const std::string& targe
     return inner_.CreateTempFileBeside(target, tempName);
 }
 
-platform::IoCode FaultyFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-    if (MustFail(CallKind::ReplaceFile, to)) {
+platform::IoCode FaultyFileSystem::ReplaceTarget(const std::string& from, const std::string& to) {
+    if (MustFail(CallKind::ReplaceTarget, to)) {
         return plan_.Code();
     }
-    return inner_.ReplaceFile(from, to);
+    return inner_.ReplaceTarget(from, to);
 }
 
 // ---- Registry ----

@@ -29,7 +29,7 @@ enum class CallKind {
     Close,
     ProbeWriteTarget,
     CreateTempFile,
-    ReplaceFile,
+    ReplaceTarget,
     // Registry
     OpenKey,
     CreateKey,
@@ -98,7 +98,7 @@ class FaultyFileSystem final : public platform::FileSystem {
     platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
     platform::IoCode CreateTempFileBeside(const std::string& target,
                                           std::string& tempName) override;
-    platform::IoCode ReplaceFile(const std::string& from, const std::string& to) override;
+    platform::IoCode ReplaceTarget(const std::string& from, const std::string& to) override;
     void RemoveFileQuietly(const std::string& name) override { inner_.RemoveFileQuietly(name); }
 
   private:

@@ -9,8 +9,9 @@
 namespace tw::test {
 
 // Makes a file refuse writing by a means that binds root as well: natively the immutable
-// attribute (chattr +i), on Windows the read-only attribute. Where the system still lets
-// us write (Wine lets root write a read-only file), Active() is false and WhyNot() says why.
+// attribute (chattr +i); on Windows the read-only attribute, and under Wine, which lets
+// root write a read-only file, chattr +i on the Linux side as well. Where the system
+// still lets us write, Active() is false and WhyNot() says why.
 class WriteProtectedFile {
   public:
     explicit WriteProtectedFile(std::string name);
@@ -24,6 +25,7 @@ class WriteProtectedFile {
   private:
     std::string name_;
     std::string whyNot_;
+    std::string unixName_;  // under Wine, once chattr +i was tried
 };
 
 // Gives a file the hidden attribute; false where the platform has none.

@@ -45,7 +45,7 @@ platform::IoCode CodeFor(CallKind kind) {
             return 32;
         case CallKind::CreateTempFile:
             return 4;
-        case CallKind::ReplaceFile:
+        case CallKind::ReplaceTarget:
             return 5;
         default:
             return 0;

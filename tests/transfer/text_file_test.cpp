@@ -390,7 +390,7 @@ TEST_F(TextFileTest, AWriteProtectedFileIsReadButNeitherEmptiedNorReplaced) {
 
         auto kind = platform::TargetKind::Other;
         EXPECT_EQ(platform::ProbeWriteTarget(name, kind), 5);
-        EXPECT_EQ(platform::ReplaceFile(source, name), 5);
+        EXPECT_EQ(platform::ReplaceTarget(source, name), 5);
     }
     EXPECT_EQ(ReadFileBytes(name), "kept\r\n");
 }
@@ -688,7 +688,7 @@ TEST_F(TextFileTest, ReplacingLeavesExactlyTheNewBytes) {
         std::string temp;
         ASSERT_EQ(platform::CreateTempFileBeside(target, temp), 0);
         WriteFileBytes(temp, "new\r\n");
-        EXPECT_EQ(platform::ReplaceFile(temp, target), 0);
+        EXPECT_EQ(platform::ReplaceTarget(temp, target), 0);
         EXPECT_EQ(ReadFileBytes(target), "new\r\n");
         EXPECT_EQ(test::FolderEntries(folder_.Path()), std::vector<std::string>{"target.twr"});
         platform::RemoveFileQuietly(target);
@@ -699,7 +699,7 @@ TEST_F(TextFileTest, ReplacingAFolderIsRefused) {
     const std::string source = Name("source.twr");
     WriteFileBytes(source, "new");
     fs::create_directory(folder_.Path() / "folder");
-    EXPECT_EQ(platform::ReplaceFile(source, Name("folder")), 5);
+    EXPECT_EQ(platform::ReplaceTarget(source, Name("folder")), 5);
     EXPECT_EQ(ReadFileBytes(source), "new");
 }
 
