@@ -5,7 +5,6 @@
 
 #include "error_box.h"
 #include "exception.h"
-#include "window_class.h"
 
 namespace tw::app {
 namespace {
@@ -31,14 +30,15 @@ TApplication::TApplication(const std::string& title) : title_(title) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    RegisterWindowClass(kWindowClass, WindowProc, nullptr);
-
     // Of no size, so it shows nowhere but in the task bar, where it stands for the
     // program with its title; the main window, which it owns, gets no entry of its own.
-    handle_.reset(
-        CreateWindowExA(0, kWindowClass, title_.c_str(),
-                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                        0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), this));
+    CreateHandle({kWindowClass, nullptr, 0, title_.c_str(),
+                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                  nullptr});
+}
+
+TApplication::~TApplication() {
+    DestroyHandle();
 }
 
 void TApplication::SetMainForm(HWND form) noexcept {
@@ -106,8 +106,7 @@ void TApplication::Restore() const noexcept {
     SetForegroundWindow(mainForm_);
 }
 
-LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam,
-                                    LPARAM lParam) noexcept {
+LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_RESTORE) {
@@ -131,16 +130,7 @@ LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam,
         default:
             break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) noexcept {
-    TApplication* application = ObjectOfWindow<TApplication>(window, message, lParam);
-    if (application == nullptr || message == WM_NCDESTROY) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return application->HandleMessage(window, message, wParam, lParam);
+    return DefWindowProcA(Handle(), message, wParam, lParam);
 }
 
 }  // namespace tw::app

@@ -8,18 +8,16 @@
 #include <exception>
 #include <string>
 
-#include "win32_owners.h"
+#include "window_base.h"
 
 namespace tw::app {
 
-class TApplication {
+class TApplication : public WindowBase {
   public:
-    // `title` is the task-bar entry's text and every error box's caption.
+    // `title` is the task-bar entry's text and every error box's caption. Throws
+    // EWindowError when the window cannot be made.
     explicit TApplication(const std::string& title);
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
-
-    HWND Handle() const noexcept { return handle_.get(); }
+    ~TApplication();
 
     const std::string& Title() const noexcept { return title_; }
 
@@ -39,7 +37,7 @@ class TApplication {
     void ProcessMessages();
 
     // Releases the mouse and shows the message of a failed click in the error box.
-    void ShowException(const std::exception_ptr& failure) const noexcept;
+    void ShowException(const std::exception_ptr& failure) const noexcept override;
 
     void Terminate() const noexcept { PostQuitMessage(0); }
     void Minimize() const noexcept { ShowWindow(Handle(), SW_MINIMIZE); }
@@ -48,13 +46,10 @@ class TApplication {
 
   private:
     void ProcessMessage(MSG& message) const;
-    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
 
     std::string title_;
     HWND mainForm_ = nullptr;
-    WindowOwner handle_;
 };
 
 }  // namespace tw::app
