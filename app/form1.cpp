@@ -15,7 +15,8 @@ constexpr char kBrowseFilter[] = "TW Report-Description (*.twr)|*.twr";
 
 }  // namespace
 
-TForm1::TForm1(TApplication& application) : application_(application) {
+TForm1::TForm1(TApplication& application, GetDpiForWindowFunction perWindowDpi)
+    : application_(application) {
     HINSTANCE module = GetModuleHandleA(nullptr);
     // Sizeable, with system menu, minimise and maximise boxes; placed where the layout
     // says, not by the system.
@@ -23,7 +24,7 @@ TForm1::TForm1(TApplication& application) : application_(application) {
     CreateHandle({kWindowClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), 0, caption.c_str(),
                   WS_OVERLAPPEDWINDOW, kForm1Layout.left, kForm1Layout.top, kForm1Layout.width,
                   kForm1Layout.height, application_.Handle()});
-    dpi_ = GetDpiForWindow(Handle());
+    dpi_ = WindowDpi(Handle(), perWindowDpi);
     if (dpi_ != kLayoutDpi) {
         const SIZE size = FormSize(dpi_);
         SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
@@ -244,6 +245,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_DPICHANGED:
+            // Sent from Windows 8.1 on, when the window moves to a screen of another DPI;
+            // the earlier systems never send it, and the window keeps its system DPI.
             ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_CLOSE:

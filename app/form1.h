@@ -12,14 +12,17 @@
 #include "registry_store_win32.h"
 #include "report_transfer.h"
 #include "window_base.h"
+#include "window_dpi.h"
 
 namespace tw::app {
 
 class TForm1 : public WindowBase {
   public:
-    // Creates the window hidden, with its controls, from the stored layout. Throws
-    // EWindowError when a window cannot be made; nothing of it is left then.
-    explicit TForm1(TApplication& application);
+    // Creates the window hidden, with its controls, from the stored layout, at the DPI
+    // that `perWindowDpi` tells; without it (before Windows 10 1607), at the system
+    // DPI. Throws EWindowError when a window cannot be made; nothing of it is left then.
+    explicit TForm1(TApplication& application,
+                    GetDpiForWindowFunction perWindowDpi = FindGetDpiForWindow());
     ~TForm1();
 
     // Components, in declaration order.
