@@ -93,6 +93,15 @@ void TApplication::ShowException(const std::exception_ptr& failure) const noexce
     }
 }
 
+void TApplication::Minimize() const noexcept {
+    // Hidden first, so that the window keeps no place on the desktop while the
+    // task-bar entry goes down; its focus stays noted for the restore (WM_ACTIVATE).
+    if (mainForm_ != nullptr) {
+        ShowWindow(mainForm_, SW_HIDE);
+    }
+    ShowWindow(Handle(), SW_MINIMIZE);
+}
+
 void TApplication::Restore() const noexcept {
     if (IsIconic(Handle())) {
         ShowWindow(Handle(), SW_RESTORE);
@@ -109,6 +118,11 @@ void TApplication::Restore() const noexcept {
 LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_SYSCOMMAND:
+            // The task-bar entry's own commands: minimise hides the main window with it.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                Minimize();
+                return 0;
+            }
             if ((wParam & 0xFFF0) == SC_RESTORE) {
                 Restore();
                 return 0;

@@ -40,7 +40,10 @@ class TApplication : public WindowBase {
     void ShowException(const std::exception_ptr& failure) const noexcept override;
 
     void Terminate() const noexcept { PostQuitMessage(0); }
-    void Minimize() const noexcept { ShowWindow(Handle(), SW_MINIMIZE); }
+    // Hides the main window and leaves only the minimised task-bar entry. The window is
+    // hidden explicitly: Wine's virtual desktop leaves an owned window showing when its
+    // owner is minimised.
+    void Minimize() const noexcept;
     // Brings the main window back from the task bar and activates it.
     void Restore() const noexcept;
 
