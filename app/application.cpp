@@ -5,7 +5,6 @@
 
 #include "error_box.h"
 #include "exception.h"
-#include "window_class.h"
 
 namespace tw::app {
 namespace {
@@ -31,14 +30,15 @@ TApplication::TApplication(const std::string& title) : title_(title) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    RegisterWindowClass(kWindowClass, WindowProc, nullptr);
-
     // Of no size, so it shows nowhere but in the task bar, where it stands for the
     // program with its title; the main window, which it owns, gets no entry of its own.
-    handle_.reset(
-        CreateWindowExA(0, kWindowClass, title_.c_str(),
-                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                        0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), this));
+    CreateHandle({kWindowClass, nullptr, 0, title_.c_str(),
+                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                  nullptr});
+}
+
+TApplication::~TApplication() {
+    DestroyHandle();
 }
 
 void TApplication::SetMainForm(HWND form) noexcept {
@@ -93,6 +93,15 @@ void TApplication::ShowException(const std::exception_ptr& failure) const noexce
     }
 }
 
+void TApplication::Minimize() const noexcept {
+    // Hidden first, so that the window keeps no place on the desktop while the
+    // task-bar entry goes down; its focus stays noted for the restore (WM_ACTIVATE).
+    if (mainForm_ != nullptr) {
+        ShowWindow(mainForm_, SW_HIDE);
+    }
+    ShowWindow(Handle(), SW_MINIMIZE);
+}
+
 void TApplication::Restore() const noexcept {
     if (IsIconic(Handle())) {
         ShowWindow(Handle(), SW_RESTORE);
@@ -106,10 +115,14 @@ void TApplication::Restore() const noexcept {
     SetForegroundWindow(mainForm_);
 }
 
-LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam,
-                                    LPARAM lParam) noexcept {
+LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_SYSCOMMAND:
+            // The task-bar entry's own commands: minimise hides the main window with it.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                Minimize();
+                return 0;
+            }
             if ((wParam & 0xFFF0) == SC_RESTORE) {
                 Restore();
                 return 0;
@@ -131,16 +144,7 @@ LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam,
         default:
             break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) noexcept {
-    TApplication* application = ObjectOfWindow<TApplication>(window, message, lParam);
-    if (application == nullptr || message == WM_NCDESTROY) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return application->HandleMessage(window, message, wParam, lParam);
+    return DefWindowProcA(Handle(), message, wParam, lParam);
 }
 
 }  // namespace tw::app

@@ -8,18 +8,16 @@
 #include <exception>
 #include <string>
 
-#include "win32_owners.h"
+#include "window_base.h"
 
 namespace tw::app {
 
-class TApplication {
+class TApplication : public WindowBase {
   public:
-    // `title` is the task-bar entry's text and every error box's caption.
+    // `title` is the task-bar entry's text and every error box's caption. Throws
+    // EWindowError when the window cannot be made.
     explicit TApplication(const std::string& title);
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
-
-    HWND Handle() const noexcept { return handle_.get(); }
+    ~TApplication();
 
     const std::string& Title() const noexcept { return title_; }
 
@@ -39,22 +37,22 @@ class TApplication {
     void ProcessMessages();
 
     // Releases the mouse and shows the message of a failed click in the error box.
-    void ShowException(const std::exception_ptr& failure) const noexcept;
+    void ShowException(const std::exception_ptr& failure) const noexcept override;
 
     void Terminate() const noexcept { PostQuitMessage(0); }
-    void Minimize() const noexcept { ShowWindow(Handle(), SW_MINIMIZE); }
+    // Hides the main window and leaves only the minimised task-bar entry. The window is
+    // hidden explicitly: Wine's virtual desktop leaves an owned window showing when its
+    // owner is minimised.
+    void Minimize() const noexcept;
     // Brings the main window back from the task bar and activates it.
     void Restore() const noexcept;
 
   private:
     void ProcessMessage(MSG& message) const;
-    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
 
     std::string title_;
     HWND mainForm_ = nullptr;
-    WindowOwner handle_;
 };
 
 }  // namespace tw::app

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "resource_ids.h"
-#include "window_class.h"
 
 namespace tw::app {
 namespace {
@@ -16,22 +15,19 @@ constexpr char kBrowseFilter[] = "TW Report-Description (*.twr)|*.twr";
 
 }  // namespace
 
-TForm1::TForm1(TApplication& application) : application_(application) {
+TForm1::TForm1(TApplication& application, GetDpiForWindowFunction perWindowDpi)
+    : application_(application) {
     HINSTANCE module = GetModuleHandleA(nullptr);
-    RegisterWindowClass(kWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     // Sizeable, with system menu, minimise and maximise boxes; placed where the layout
     // says, not by the system.
-    handle_ = CreateWindowExA(0, kWindowClass, std::string(kForm1Layout.caption).c_str(),
-                              WS_OVERLAPPEDWINDOW, kForm1Layout.left, kForm1Layout.top,
-                              kForm1Layout.width, kForm1Layout.height, application_.Handle(),
-                              nullptr, module, this);
-    if (handle_ == nullptr) {
-        throw std::runtime_error("CreateWindowEx failed");
-    }
-    dpi_ = GetDpiForWindow(handle_);
+    const std::string caption(kForm1Layout.caption);
+    CreateHandle({kWindowClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), 0, caption.c_str(),
+                  WS_OVERLAPPEDWINDOW, kForm1Layout.left, kForm1Layout.top, kForm1Layout.width,
+                  kForm1Layout.height, application_.Handle()});
+    dpi_ = WindowDpi(Handle(), perWindowDpi);
     if (dpi_ != kLayoutDpi) {
         const SIZE size = FormSize(dpi_);
-        SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+        SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     BitBtn1.Glyph = LoadGlyph(module, IDB_LOAD_GLYPH);
@@ -42,15 +38,17 @@ TForm1::TForm1(TApplication& application) : application_(application) {
     lastFocus_ = Edit1.Handle;
     // Access keys are always underlined and focus frames always shown, also before the
     // first key is pressed.
-    SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS),
+    SendMessageA(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS),
                  0);
-    application_.SetMainForm(handle_);
+    application_.SetMainForm(Handle());
 }
 
 TForm1::~TForm1() {
-    if (handle_ != nullptr) {
-        DestroyWindow(handle_);
-    }
+    DestroyHandle();
+}
+
+void TForm1::ShowException(const std::exception_ptr& failure) const noexcept {
+    application_.ShowException(failure);
 }
 
 HWND& TForm1::HandleOf(ControlId id) {
@@ -98,12 +96,13 @@ void TForm1::CreateControls() {
     // Created in table order, each at the bottom of the Z order: that is the Tab order.
     for (const ControlLayout& control : kForm1Controls) {
         const RECT place = ControlRect(control, dpi_);
+        SetLastError(0);
         HWND child = CreateWindowExA(
             control.exStyle, control.windowClass, std::string(control.text).c_str(), control.style,
-            place.left, place.top, place.right - place.left, place.bottom - place.top, handle_,
+            place.left, place.top, place.right - place.left, place.bottom - place.top, Handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), module, nullptr);
         if (child == nullptr) {
-            throw std::runtime_error("CreateWindowEx failed");
+            throw EWindowError(control.windowClass, GetLastError());
         }
         HandleOf(control.id) = child;
     }
@@ -133,7 +132,7 @@ void TForm1::ChangeDpi(UINT dpi, const RECT& suggested) {
     std::swap(fonts_, fonts);
     ApplyFonts();  // the old fonts go only once no control uses them
     PlaceControls();
-    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -147,7 +146,7 @@ void TForm1::BitBtn2Click(HWND) {
 
 void TForm1::Button1Click(HWND) {
     OpenDialog1.Filter = kBrowseFilter;
-    if (OpenDialog1.Execute(handle_)) {
+    if (OpenDialog1.Execute(Handle())) {
         Edit1.SetText(OpenDialog1.FileName);
     }
 }
@@ -187,7 +186,7 @@ void TForm1::HandleCommand(int id, int code, HWND control) {
             Button1Click(control);
             break;
         case kBitBtn3:
-            PostMessageA(handle_, WM_CLOSE, 0, 0);
+            PostMessageA(Handle(), WM_CLOSE, 0, 0);
             break;
         case kOptionTabelle:
         case kOptionListe:
@@ -203,7 +202,7 @@ void TForm1::HandleCommand(int id, int code, HWND control) {
 void TForm1::HandleActivate(WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(handle_, focus)) {
+        if (focus != nullptr && IsChild(Handle(), focus)) {
             lastFocus_ = focus;
         }
     } else if (HIWORD(wParam) == 0) {  // not while minimised
@@ -231,7 +230,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The dialog manager asks for this on some keys: wParam names the control when
             // lParam is set, else the direction.
             HWND next = lParam != 0 ? reinterpret_cast<HWND>(wParam)
-                                    : GetNextDlgTabItem(handle_, GetFocus(), wParam != 0);
+                                    : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
             if (next != nullptr) {
                 SetFocus(next);
             }
@@ -246,11 +245,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_DPICHANGED:
+            // Sent from Windows 8.1 on, when the window moves to a screen of another DPI;
+            // the earlier systems never send it, and the window keeps its system DPI.
             ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_CLOSE:
             // At once, without a question.
-            DestroyWindow(handle_);
+            DestroyWindow(Handle());
             return 0;
         case WM_DESTROY:
             application_.Terminate();
@@ -258,29 +259,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(handle_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                    LPARAM lParam) noexcept {
-    TForm1* form = ObjectOfWindow<TForm1>(window, message, lParam);
-    if (form == nullptr) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (message == WM_NCCREATE) {
-        form->handle_ = window;
-    } else if (message == WM_NCDESTROY) {
-        form->handle_ = nullptr;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    // The one place where a failed click is caught: the handler's exception ends here,
-    // is shown, and the window goes on. None may cross back into the system's code.
-    try {
-        return form->HandleMessage(message, wParam, lParam);
-    } catch (...) {
-        form->application_.ShowException(std::current_exception());
-        return 0;
-    }
+    return DefWindowProcA(Handle(), message, wParam, lParam);
 }
 
 }  // namespace tw::app

@@ -11,18 +11,19 @@
 #include "open_dialog.h"
 #include "registry_store_win32.h"
 #include "report_transfer.h"
+#include "window_base.h"
+#include "window_dpi.h"
 
 namespace tw::app {
 
-class TForm1 {
+class TForm1 : public WindowBase {
   public:
-    // Creates the window hidden, with its controls, from the stored layout.
-    explicit TForm1(TApplication& application);
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
+    // Creates the window hidden, with its controls, from the stored layout, at the DPI
+    // that `perWindowDpi` tells; without it (before Windows 10 1607), at the system
+    // DPI. Throws EWindowError when a window cannot be made; nothing of it is left then.
+    explicit TForm1(TApplication& application,
+                    GetDpiForWindowFunction perWindowDpi = FindGetDpiForWindow());
     ~TForm1();
-
-    HWND Handle() const noexcept { return handle_; }
 
     // Components, in declaration order.
     TControl Edit1;
@@ -48,15 +49,13 @@ class TForm1 {
     HWND& HandleOf(ControlId id);
     const TBitBtn* BitBtnOf(UINT id) const;
 
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ShowException(const std::exception_ptr& failure) const noexcept override;
     void HandleCommand(int id, int code, HWND control);
     void HandleActivate(WPARAM wParam);
     void PressFocusedButton() const;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
 
     TApplication& application_;
-    HWND handle_ = nullptr;
     UINT dpi_ = kLayoutDpi;
     FormFonts fonts_;
     HWND lastFocus_ = nullptr;  // the control that gets the focus back on activation

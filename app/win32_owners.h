@@ -17,11 +17,6 @@ using GdiOwner = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter
 using FontOwner = GdiOwner<HFONT>;
 using BitmapOwner = GdiOwner<HBITMAP>;
 
-struct WindowDeleter {
-    void operator()(HWND window) const noexcept { DestroyWindow(window); }
-};
-using WindowOwner = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
-
 // A memory DC compatible with `like`, deleted with its owner.
 class MemoryDc {
   public:

@@ -1,0 +1,85 @@
+// The shared window procedure, window creation and the windows' end.
+#include "window_base.h"
+
+#include "window_class.h"
+
+namespace tw::app {
+namespace {
+
+// The object a window of ours belongs to: named by the creation parameter at
+// WM_NCCREATE, kept until WM_NCDESTROY, after which the window's messages find none.
+WindowBase* ObjectOfWindow(HWND window, UINT message, LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    return reinterpret_cast<WindowBase*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+}  // namespace
+
+std::string SystemErrorText(DWORD errorCode) {
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, errorCode, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) {
+        --length;
+    }
+    return std::string(text, length);
+}
+
+EWindowError::EWindowError(const std::string& className, DWORD errorCode)
+    : Exception("Das Fenster \"" + className + "\" kann nicht erstellt werden." +
+                (errorCode != 0 ? " " + SystemErrorText(errorCode) : std::string())),
+      errorCode_(errorCode) {}
+
+WindowBase::~WindowBase() {
+    if (handle_ != nullptr) {
+        SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+}
+
+void WindowBase::CreateHandle(const WindowCreation& creation) {
+    RegisterWindowClass(creation.className, WindowProc, creation.background);
+    // The window procedure fills handle_ at WM_NCCREATE, so the handlers have it during
+    // creation already.
+    SetLastError(0);
+    if (CreateWindowExA(creation.exStyle, creation.className, creation.caption, creation.style,
+                        creation.left, creation.top, creation.width, creation.height,
+                        creation.owner, nullptr, GetModuleHandleA(nullptr), this) == nullptr) {
+        throw EWindowError(creation.className, GetLastError());
+    }
+}
+
+void WindowBase::DestroyHandle() noexcept {
+    if (handle_ != nullptr) {
+        DestroyWindow(handle_);
+    }
+}
+
+LRESULT CALLBACK WindowBase::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) noexcept {
+    WindowBase* object = ObjectOfWindow(window, message, lParam);
+    if (object == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (message == WM_NCCREATE) {
+        object->handle_ = window;
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        object->handle_ = nullptr;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    // The one place where a failed click is caught: the handler's exception ends here,
+    // is shown, and the window goes on.
+    try {
+        return object->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        object->ShowException(std::current_exception());
+        return 0;
+    }
+}
+
+}  // namespace tw::app
