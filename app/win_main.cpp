@@ -3,9 +3,20 @@
 #include <windows.h>
 
 #include "application.h"
+#include "command_line.h"
+#include "command_line_run.h"
 #include "form1.h"
+#include "standard_handles.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    // With arguments: one save or load for a script, and no window at all.
+    const std::vector<std::string> arguments = tw::app::SplitCommandLine(GetCommandLineA());
+    if (arguments.size() > 1) {
+        return tw::app::RunCommandLine({arguments.begin() + 1, arguments.end()});
+    }
+    // The window reads and writes no terminal or console (standard_handles.h).
+    tw::app::DropCharacterDeviceStandardHandles();
+
     tw::app::TApplication application("TW-ReportDef-Saver");
     try {
         tw::app::TForm1 form1(application);
