@@ -63,7 +63,10 @@ CommandLineStreams::CommandLineStreams() {
     for (const DWORD id : kStandardIds) {
         anyMissing = anyMissing || !IsUsable(GetStdHandle(id));
     }
-    if (!anyMissing || !AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // Access denied: the process has a console already (Wine attaches a program with a
+    // window to its parent's console), whose handles it can open.
+    if (!anyMissing ||
+        (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)) {
         return;
     }
     for (std::size_t i = 0; i < replaced_.size(); ++i) {

@@ -6,7 +6,7 @@ Wine makes a terminal into a console for the program. The window must not use it
 the command line must (its lines and messages appear there). The terminal's input
 stays open and nobody types: whatever reads it waits until this script gives up.
 
-Usage: terminal_test.py WINE_RUN WINDOW_STREAMS_TEST PROGRAM
+Usage: terminal_test.py WINE_RUN STREAMS_TEST PROGRAM
 """
 import fcntl
 import os
@@ -19,7 +19,7 @@ import termios
 import time
 import unittest
 
-WINE_RUN, WINDOW_STREAMS_TEST, PROGRAM = sys.argv[1:4]
+WINE_RUN, STREAMS_TEST, PROGRAM = sys.argv[1:4]
 TIME_LIMIT = 120  # seconds for one run on the terminal
 ENTRY_LINE = re.compile(r'^"\d+","', re.MULTILINE)
 
@@ -70,8 +70,8 @@ def screen_text(raw):
 class TerminalTest(unittest.TestCase):
     def test_window_treats_the_terminal_as_no_standard_stream(self):
         code, shown = on_terminal(
-            WINE_RUN, WINDOW_STREAMS_TEST,
-            "--gtest_filter=WindowStandardStreamsTest.AConsoleCounts*")
+            WINE_RUN, STREAMS_TEST,
+            "--gtest_filter=StandardStreamsTest.AConsoleCounts*")
         print(shown)
         self.assertEqual(code, 0)
         self.assertIn("(on a terminal)", shown)

@@ -1,11 +1,12 @@
-// The window, started without arguments, and its standard streams for an empty file
-// name: a console or terminal counts as none, so "Laden" and "Speichern" fail at once
-// with the messages of a program without standard streams, and the window goes on
-// answering; a file given as standard input or output is used.
+// The program's standard streams. The window, started without arguments, counts a
+// console or terminal as no stream at all, so that "Laden" and "Speichern" with an empty
+// file name fail at once, as they do for a program without standard streams, and the
+// window goes on answering; a file given as standard input or output is used. The
+// command line, started without streams, writes to the console it was started from.
 //
-// terminal_test.py runs the console case once more with this process on a real
-// pseudo-terminal, which Wine turns into a console for the program as it does when the
-// program is started from a shell.
+// terminal_test.py runs the window's console case once more with this process on a
+// real pseudo-terminal, which Wine turns into a console for the program as it does when
+// the program is started from a shell.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -38,6 +39,8 @@ const std::string kTableProperties = kSettings + "Table\\Properties";
 
 // The console handed to the program: this process's own where it runs on a terminal,
 // otherwise a new one of its own, whose screen then shows whether anything reached it.
+// One for the whole process (Console()): under Wine, freeing a console a second time
+// takes this process's standard handles with it.
 class TestConsole {
   public:
     TestConsole() {
@@ -79,15 +82,15 @@ class TestConsole {
     HANDLE Output() const noexcept { return output_; }
 
     // The characters of the console's screen buffer, blanks and all.
-    std::string ScreenText() const {
+    std::wstring ScreenText() const {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         if (!GetConsoleScreenBufferInfo(output_, &info)) {
             ADD_FAILURE() << "cannot read the console: " << GetLastError();
             return {};
         }
-        std::string text(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y, ' ');
+        std::wstring text(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
         DWORD read = 0;
-        ReadConsoleOutputCharacterA(output_, text.data(), static_cast<DWORD>(text.size()),
+        ReadConsoleOutputCharacterW(output_, text.data(), static_cast<DWORD>(text.size()),
                                     COORD{0, 0}, &read);
         text.resize(read);
         return text;
@@ -98,6 +101,11 @@ class TestConsole {
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE output_ = INVALID_HANDLE_VALUE;
 };
+
+const TestConsole& Console() {
+    static const TestConsole console;
+    return console;
+}
 
 // Clicks a button of the program's window; returns the text of the error box that
 // answers within `atMost` after pressing its OK, or nullopt where none came.
@@ -135,10 +143,10 @@ bool Answers(HWND form, std::chrono::milliseconds atMost) {
                                static_cast<UINT>(atMost.count()), &ignored) != 0;
 }
 
-TEST(WindowStandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsForIt) {
+TEST(StandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsForIt) {
     TestRegistry registry;
     registry.CreateKey(kTableProperties);  // a load that read a line would store it here
-    const TestConsole console;
+    const TestConsole& console = Console();
     ChildProgram program("", StandardHandles{console.Input(), console.Output(), console.Output()});
     const HWND form = program.Form();
     ASSERT_NE(form, nullptr);
@@ -156,13 +164,13 @@ TEST(WindowStandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsF
     EXPECT_TRUE(registry.ValueNames(kTableProperties).empty());
     if (!console.OnTerminal()) {
         // terminal_test.py reads the terminal itself.
-        EXPECT_EQ(console.ScreenText().find_first_not_of(' '), std::string::npos);
+        EXPECT_EQ(console.ScreenText().find_first_not_of(L' '), std::wstring::npos);
     }
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WatchUntilExit(10s), 0u);
 }
 
-TEST(WindowStandardStreamsTest, FilesGivenAsStandardInputAndOutputAreUsed) {
+TEST(StandardStreamsTest, FilesGivenAsStandardInputAndOutputAreUsed) {
     TestRegistry registry;
     registry.CreateKey(kTableProperties);
     const TempFolder folder;
@@ -192,6 +200,20 @@ TEST(WindowStandardStreamsTest, FilesGivenAsStandardInputAndOutputAreUsed) {
     ASSERT_EQ(lines.size(), 38u);
     EXPECT_EQ(lines[0], Line({"0", "Titel", "1", "1", "Titel", "30", "Arial", "10"}));
     EXPECT_EQ(lines[37], Line({"37", "", "", "0", "", "2", "Comic Sans MS", "8"}));
+}
+
+// Started from a console without any standard stream, as cmd starts a program with a
+// window, the command line attaches to that console: its message appears there, in the
+// console's characters.
+TEST(StandardStreamsTest, CommandLineWithoutStreamsWritesToTheConsoleItWasStartedFrom) {
+    const TestConsole& console = Console();
+    if (console.OnTerminal()) {
+        GTEST_SKIP() << "reads the console's screen, which a terminal does not keep";
+    }
+    ChildProgram program("/load \"Z:\\fehlt\\layout.twr\"", StandardHandles{});
+    EXPECT_EQ(program.WatchUntilExit(10s), 1u);
+    EXPECT_TRUE(program.WindowsSeen().empty());
+    EXPECT_NE(console.ScreenText().find(L"Ung\u00FCltiger Dateiname."), std::wstring::npos);
 }
 
 }  // namespace
