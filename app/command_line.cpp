@@ -191,7 +191,7 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (std::any_of(arguments.begin(), arguments.end(), IsHelp)) {
         return request;
     }
-    std::optional<std::string> action;  // the /save or /load switch as given
+    std::optional<std::string> action;  // "save" or "load" once one is given
     bool typeGiven = false;
     bool quietGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -214,12 +214,12 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             return arguments[++i];
         };
         if (*name == "save" || *name == "load") {
-            if (action) {
-                throw EUsageError(AsciiLower(*action).substr(1) == *name
-                                      ? "Der Schalter " + argument + " steht doppelt."
-                                      : "/save und /load schließen einander aus.");
+            if (action && *action != *name) {
+                throw EUsageError("/save und /load schließen einander aus.");
             }
-            action = argument;
+            bool given = action.has_value();
+            once(given);
+            action = *name;
             request.action = *name == "save" ? CommandLineRequest::Action::Save
                                              : CommandLineRequest::Action::Load;
             request.fileName = value("der Dateiname");
