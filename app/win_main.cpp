@@ -1,8 +1,21 @@
-// The program's entry: the window, until it has closed.
+// The program's entry: with arguments, one save or load for a script and no window at
+// all; without, the window until it has closed.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "command_line_run.h"
+#include "standard_handles.h"
 #include "window_start.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    const std::vector<std::string> arguments = tw::app::SplitCommandLine(GetCommandLineA());
+    if (arguments.size() > 1) {
+        return tw::app::RunCommandLine({arguments.begin() + 1, arguments.end()});
+    }
+    // The window reads and writes no terminal or console (standard_handles.h).
+    tw::app::DropCharacterDeviceStandardHandles();
     return tw::app::RunWindowed(showCommand);
 }

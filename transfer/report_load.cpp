@@ -7,7 +7,7 @@
 
 namespace tw {
 
-void ReportTransfer::Load(const std::string& fileName, ReportType type) {
+std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type) {
     basePath_ = kSettingsRoot;
     propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
@@ -27,6 +27,7 @@ void ReportTransfer::Load(const std::string& fileName, ReportType type) {
     textFile_.OpenForReading();
     textFile_.IOTest();
 
+    std::size_t lines = 0;
     for (;;) {
         const bool atEnd = textFile_.EndOfFile();
         textFile_.IOTest();
@@ -48,10 +49,12 @@ void ReportTransfer::Load(const std::string& fileName, ReportType type) {
         entryAccessor_->WriteValue(std::string(kFontValue), entry_.Font);
         entryAccessor_->WriteValue(std::string(kFontSizeValue), entry_.FontSize);
         entryAccessor_->CloseKey();
+        ++lines;
     }
 
     textFile_.Close();
     textFile_.IOTest();
+    return lines;
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 // layout, over the working fields that the window owns.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,8 +29,8 @@ class ReportTransfer {
 
     // Writes every line of `fileName` into the registry as a slot of `type` and the
     // attributes of its entry key. Each line is stored before the next is read;
-    // nothing is undone after a failure.
-    void Load(const std::string& fileName, ReportType type);
+    // nothing is undone after a failure. Returns the number of lines stored.
+    std::size_t Load(const std::string& fileName, ReportType type);
 
     // The entry of the last slot or line handled.
     const ReportEntry& Entry() const noexcept { return entry_; }

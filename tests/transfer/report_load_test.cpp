@@ -184,6 +184,27 @@ TEST_F(ReportLoadTest, ShortLinesAndCtrlZAreReadAsTheLineFormatSays) {
     EXPECT_FALSE(registry.GetRaw(kTableProperties, "7").has_value());
 }
 
+// The count the command line reports: lines stored, as the line-end rules make them.
+TEST_F(ReportLoadTest, ReturnsTheNumberOfLinesStored) {
+    registry.CreateKey(kTableProperties);
+    const std::string line = Line({"0", "Abc", "1", "0", "A", "2", "Arial", "8"});
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t lines;
+    } cases[] = {
+        {"an empty file", "", 0},
+        {"a line end at the very end adds none", line + line, 2},
+        {"a last line without its line end", line + "\"1\"", 2},
+        {"an empty line in the middle", line + "\r\n" + line, 3},
+        {"nothing behind Ctrl-Z", line + "\x1A" + line, 1},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(source, c.bytes);
+        EXPECT_EQ(transfer.Load(source, ReportType::Table), c.lines) << c.what;
+    }
+}
+
 TEST_F(ReportLoadTest, EmptyFileWritesNothingEvenWithoutPropertiesKey) {
     for (const std::string& bytes : {""s, "\x1A"s, "\x1A\"0\",\"Abc\"\r\n"s}) {
         Load(bytes);

@@ -1,0 +1,270 @@
+// The command line's arguments and texts.
+#include "command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace tw::app {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Lower case for the ASCII letters only: switches and type names are ASCII, and a byte
+// above 127 must not match one of them by a locale's folding.
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// One argument behind the program's name, from `at` on; `at` ends behind it.
+std::string NextArgument(std::string_view line, std::size_t& at) {
+    std::string argument;
+    bool quoted = false;
+    while (at < line.size()) {
+        const char c = line[at];
+        if (IsBlank(c) && !quoted) {
+            break;
+        }
+        if (c == '\\') {
+            const std::size_t first = at;
+            while (at < line.size() && line[at] == '\\') {
+                ++at;
+            }
+            const std::size_t backslashes = at - first;
+            if (at == line.size() || line[at] != '"') {
+                argument.append(backslashes, '\\');  // not in front of a quote: as they are
+                continue;
+            }
+            argument.append(backslashes / 2, '\\');
+            if (backslashes % 2 == 1) {
+                argument += '"';  // escaped: a quote of the text
+                ++at;
+                continue;
+            }
+            // An even number: the quote behind them is a real one.
+        } else if (c != '"') {
+            argument += c;
+            ++at;
+            continue;
+        }
+        // A run of real quotes. Counting from 0 outside a quoted part and 1 inside one,
+        // each quote counts one up; the count 3 gives a literal quote and starts again
+        // at 0 (outside). The run leaves the part quoted where the count ends at 1.
+        int count = quoted ? 2 : 1;
+        ++at;
+        while (at < line.size() && line[at] == '"') {
+            ++at;
+            if (++count == 3) {
+                argument += '"';
+                count = 0;
+            }
+        }
+        quoted = count == 1;
+    }
+    return argument;
+}
+
+// The switch an argument names, in lower case without its "/" or "-"; nullopt where the
+// argument is no switch.
+std::optional<std::string> SwitchName(std::string_view argument) {
+    if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
+        return std::nullopt;
+    }
+    if (AsciiLower(argument) == "--help") {
+        return "help";
+    }
+    return AsciiLower(argument.substr(1));
+}
+
+bool IsHelp(std::string_view argument) {
+    const auto name = SwitchName(argument);
+    return name && (*name == "?" || *name == "h" || *name == "help");
+}
+
+// A switch of ours, which cannot stand for a file name: "/save /q" lacks its file rather
+// than naming the file "\q" at the drive's root.
+bool IsKnownSwitch(std::string_view argument) {
+    const auto name = SwitchName(argument);
+    return name && (IsHelp(argument) || *name == "save" || *name == "load" || *name == "type" ||
+                    *name == "q");
+}
+
+struct TypeName {
+    std::string_view name;  // lower case
+    ReportType type;
+};
+constexpr std::array<TypeName, 6> kTypeNames{{{"tabelle", ReportType::Table},
+                                              {"table", ReportType::Table},
+                                              {"liste", ReportType::List},
+                                              {"list", ReportType::List},
+                                              {"einzel-comic", ReportType::Comic},
+                                              {"comic", ReportType::Comic}}};
+
+ReportType TypeNamed(std::string_view text) {
+    const std::string lower = AsciiLower(text);
+    for (const TypeName& entry : kTypeNames) {
+        if (entry.name == lower) {
+            return entry.type;
+        }
+    }
+    throw EUsageError("Unbekannter Report-Typ " + Quoted(text) +
+                      ": erlaubt sind Tabelle, Liste und Einzel-Comic (oder Table, List, Comic).");
+}
+
+std::string BuildUsageText() {
+    constexpr std::string_view kLines[] = {
+        "TW-ReportDef-Saver: das Report-Layout eines Report-Typs zwischen Registry und Datei "
+        "kopieren.",
+        "",
+        "Aufruf:",
+        "  TW-ReportDef-Saver.exe /save DATEI [/type TYP] [/q]",
+        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/q]",
+        "  TW-ReportDef-Saver.exe /?",
+        "",
+        "  /save DATEI  speichert das Layout des Report-Typs aus der Registry in DATEI",
+        "  /load DATEI  lädt DATEI als Layout des Report-Typs in die Registry",
+        "  /type TYP    Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
+        "               ohne /type: Tabelle",
+        "  /q           keine Meldung bei Erfolg",
+        "  /?           diese Hilfe (auch -h, --help)",
+        "",
+        "DATEI gilt, wie sie dasteht: relativ zum Arbeitsordner, ohne ergänzte Endung.",
+        "\"\" steht für die Standardausgabe (/save) bzw. die Standardeingabe (/load).",
+        "Schalter beginnen mit / oder -, groß oder klein geschrieben.",
+        "Ohne Argumente öffnet sich das Fenster.",
+        "",
+        "Exit-Code: 0 erledigt, 1 Vorgang fehlgeschlagen, 2 falscher Aufruf.",
+    };
+    std::string text;
+    for (const std::string_view line : kLines) {
+        text.append(line);
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+    std::vector<std::string> arguments;
+    if (line.empty()) {
+        return arguments;
+    }
+    // The program's name knows no escapes: a quote only groups, up to the next quote.
+    std::size_t at = 0;
+    if (line[0] == '"') {
+        const std::size_t close = line.find('"', 1);
+        arguments.emplace_back(line.substr(1, close == std::string_view::npos ? close : close - 1));
+        at = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        while (at < line.size() && !IsBlank(line[at])) {
+            ++at;
+        }
+        arguments.emplace_back(line.substr(0, at));
+    }
+    for (;;) {
+        while (at < line.size() && IsBlank(line[at])) {
+            ++at;
+        }
+        if (at == line.size()) {
+            return arguments;
+        }
+        arguments.push_back(NextArgument(line, at));
+    }
+}
+
+CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
+    CommandLineRequest request;
+    if (std::any_of(arguments.begin(), arguments.end(), IsHelp)) {
+        return request;
+    }
+    std::optional<std::string> action;  // "save" or "load" once one is given
+    bool typeGiven = false;
+    bool quietGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto name = SwitchName(argument);
+        if (!name) {
+            throw EUsageError("Unerwartetes Argument " + Quoted(argument) + ".");
+        }
+        const auto once = [&](bool& given) {
+            if (given) {
+                throw EUsageError("Der Schalter " + argument + " steht doppelt.");
+            }
+            given = true;
+        };
+        // The value behind a switch; `what` names it in the message where it is missing.
+        const auto value = [&](std::string_view what) -> const std::string& {
+            if (i + 1 == arguments.size() || IsKnownSwitch(arguments[i + 1])) {
+                throw EUsageError("Nach " + argument + " fehlt " + std::string(what) + ".");
+            }
+            return arguments[++i];
+        };
+        if (*name == "save" || *name == "load") {
+            if (action && *action != *name) {
+                throw EUsageError("/save und /load schließen einander aus.");
+            }
+            bool given = action.has_value();
+            once(given);
+            action = *name;
+            request.action = *name == "save" ? CommandLineRequest::Action::Save
+                                             : CommandLineRequest::Action::Load;
+            request.fileName = value("der Dateiname");
+        } else if (*name == "type") {
+            once(typeGiven);
+            request.type = TypeNamed(value("der Report-Typ"));
+        } else if (*name == "q") {
+            once(quietGiven);
+            request.quiet = true;
+        } else {
+            throw EUsageError("Unbekannter Schalter " + Quoted(argument) + ".");
+        }
+    }
+    if (!action) {
+        throw EUsageError("Es fehlt /save oder /load.");
+    }
+    return request;
+}
+
+std::string_view OptionName(ReportType type) {
+    switch (type) {
+        case ReportType::Table:
+            return "Tabelle";
+        case ReportType::List:
+            return "Liste";
+        case ReportType::Comic:
+            return "Einzel-Comic";
+    }
+    return {};
+}
+
+std::string_view UsageText() {
+    static const std::string text = BuildUsageText();
+    return text;
+}
+
+std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines) {
+    const bool save = request.action == CommandLineRequest::Action::Save;
+    const std::string type = "Report-Typ " + std::string(OptionName(request.type));
+    const std::string file = !request.fileName.empty() ? Quoted(request.fileName)
+                             : save                    ? "Standardausgabe"
+                                                       : "Standardeingabe";
+    const std::string count = std::to_string(lines) + (lines == 1 ? " Zeile." : " Zeilen.");
+    return save ? "Gespeichert: " + type + " -> " + file + ", " + count
+                : "Geladen: " + file + " -> " + type + ", " + count;
+}
+
+}  // namespace tw::app

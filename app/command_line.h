@@ -1,0 +1,56 @@
+// The command line: how the program's command line splits into arguments, what the
+// arguments ask for, and the texts the command-line mode prints. Portable (no
+// <windows.h>), so that its tables also run natively.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exception.h"
+#include "report_settings.h"
+
+namespace tw::app {
+
+// Splits a command line into arguments by the rules of shell32's CommandLineToArgvW,
+// applied to the ANSI bytes: the first argument (the program) ends at the first blank
+// or, when it starts with a double quote, at the next double quote; the others are
+// separated by blanks and tabs outside double quotes, where 2n backslashes before a
+// double quote stand for n backslashes and 2n + 1 for n and a literal double quote,
+// and three double quotes in a row give one literal double quote. Bytes above 127 are
+// plain characters. The first element is the program; an empty line gives none.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// What the arguments ask for.
+struct CommandLineRequest {
+    enum class Action { Help, Save, Load };
+    Action action = Action::Help;
+    std::string fileName;  // exactly as given; empty: the standard stream
+    ReportType type = ReportType::Table;
+    bool quiet = false;  // no message on success
+};
+
+// Arguments that ask for nothing the program can do: an unknown switch, a missing file
+// name or report type, an unknown report type, both or neither of /save and /load.
+class EUsageError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// Reads the arguments behind the program's name. Switches start with "/" or "-" and
+// are case-insensitive; "/?", "-h" and "--help" ask for the usage, whatever else is
+// given. Raises EUsageError, its message naming the problem.
+CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
+
+// The report type's option name in the window: "Tabelle", "Liste", "Einzel-Comic".
+std::string_view OptionName(ReportType type);
+
+// The usage text, lines ended by CR LF.
+std::string_view UsageText();
+
+// The one line a successful operation reports (without its line end): the report
+// type, the file (or standard stream) and the number of lines.
+std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines);
+
+}  // namespace tw::app

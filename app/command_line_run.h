@@ -1,0 +1,20 @@
+// The command-line mode: one save or load for a script, without any window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tw::app {
+
+// The exit codes a script sees.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs what the arguments behind the program's name ask for, on the same save and load
+// as the window's buttons. Messages go to standard error: a failure's text as the error
+// box would show it, or one line on success (unless /q); standard output carries only
+// the file's lines (/save "") or the usage (/?). Returns the exit code.
+int RunCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace tw::app
