@@ -3,10 +3,10 @@
 // standard error with the error box's text and exit code 1; every usage error exit
 // code 2 and its message; standard output carries only the file's lines. No top-level
 // window of the process may exist at any point of any run.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -231,7 +231,10 @@ TEST_F(CommandLineProgramTest, TheWatchSeesTheWindowOfAProgramStartedWithoutArgu
     EXPECT_EQ(program.WatchUntilExit(std::chrono::seconds(10)), 0u);
     // Wine adds a hidden "IME" window for each thread that makes windows; the watch
     // sees that too.
-    EXPECT_THAT(program.WindowsSeen(), ::testing::IsSupersetOf({"TApplication", "TForm1"}));
+    const std::vector<std::string>& seen = program.WindowsSeen();
+    for (const char* windowClass : {"TApplication", "TForm1"}) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), windowClass), seen.end()) << windowClass;
+    }
 }
 
 // A file that another program holds open without sharing it, for as long as this lives.
