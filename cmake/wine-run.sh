@@ -24,6 +24,10 @@ export WINEARCH=win64
 
 if [ "${1:-}" = "--make-template" ]; then
     template="$2/wine-template"
+    mkdir -p "$2"
+    # One boot at a time: the test script may have started one already.
+    exec 9>"$2/wine-template.lock"
+    flock 9
     stamp="$("$wine" --version) $(sha256sum "$0" | cut -c1-16)"
     if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
         exit 0  # booted before, by this Wine and this recipe
