@@ -25,9 +25,8 @@ const std::string kProgram = TW_PROGRAM_PATH;
 const std::string kList = TW_WINDOWS7_EXPORTS;
 
 // What the list may give as a function's first system: all of them Windows 7 or
-// earlier. "pre-Vista" marks a function known from before Windows Vista whose page
-// was not read again for the list.
-const std::set<std::string> kWindows7OrEarlier{"2000", "XP", "XP-x64", "Vista", "7", "pre-Vista"};
+// earlier (the list's header says what each means).
+const std::set<std::string> kWindows7OrEarlier{"2000", "XP", "XP-x64", "Vista", "7"};
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
