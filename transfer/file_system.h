@@ -31,7 +31,9 @@ class FileSystem {
     // What the save needs to replace a target in one step (see platform_file.h).
     virtual IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) = 0;
     virtual IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) = 0;
+    virtual IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) = 0;
     virtual IoCode ReplaceTarget(const std::string& from, const std::string& to) = 0;
+    virtual IoCode CopyInPlace(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFileQuietly(const std::string& name) = 0;
 };
 

@@ -92,10 +92,17 @@ IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& g
 IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept;
 
 // ---- Part used by the save to replace a target in one step ----
+//
+// The save writes its lines into a temporary file and puts that in place of the target
+// only once it is complete, so that a failed save leaves an existing target as it was.
+// Where that road is blocked but a plain write of the target works, the finished
+// temporary file is copied into the target in place instead.
 
 enum class TargetKind {
     Missing,      // no file of that name, its folder exists
     RegularFile,  // an existing disk file that we may write
+    LinkedFile,   // the same with more than one name (hard links): written in place, so
+                  // that every name sees the new bytes
     Other,        // an existing device, pipe or console ("NUL", "/dev/null"): written in place
 };
 
@@ -104,15 +111,29 @@ enum class TargetKind {
 // file or a folder, 32 held open by another program ...). On success sets `kind`.
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind);
 
-// Creates a new, empty, uniquely named file in the folder of `target` (the working
-// directory for a bare name) and sets `tempName` to its name.
+// Creates a new, empty file in the folder of `target` (the working directory for a bare
+// name), named after the target ("layout.twr.<6 hex digits>.tmp": one that a killed
+// process leaves behind shows what it belongs to), and sets `tempName` to its name.
 IoCode CreateTempFileBeside(const std::string& target, std::string& tempName);
+// The same in the system's folder for temporary files, for a target whose own folder
+// takes no new file (or whose name leaves no room for the suffix).
+IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName);
 
-// Moves `from` onto `to` in one step, replacing `to` where it exists
-// (MoveFileExA with replace-existing and write-through; rename() on POSIX).
+// Puts `from` in place of `to` in one step. An existing `to` keeps its identity: on
+// Windows ReplaceFileA keeps its attributes, security and creation time; on POSIX its
+// mode and owner are given to `from` first. A missing `to` is MoveFileExA / rename().
 IoCode ReplaceTarget(const std::string& from, const std::string& to);
+
+// Writes the bytes of `from` into `to` in place, as a plain save writes: `to` is created
+// or emptied (OpenFileForWriting), then filled. The code is the open's, or that of the
+// read or write that failed, after which `to` may hold only part of the bytes.
+IoCode CopyInPlace(const std::string& from, const std::string& to);
 
 // Removes a file; a failure is ignored (used to drop a temporary file).
 void RemoveFileQuietly(const std::string& name) noexcept;
+
+// The name of a temporary file for `leaf` in `folder` (which ends in a separator, or
+// is empty for the working directory), told apart from others by `number`.
+std::string TempFileName(const std::string& folder, const std::string& leaf, std::uint32_t number);
 
 }  // namespace tw::platform

@@ -18,9 +18,11 @@
 // have open, so code 32 for a file in use does not arise natively.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform_file.h"
@@ -201,25 +203,61 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     }
     const FileHandle probe = FileHandle::Owning(fd);
     struct stat info {};
-    kind = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? TargetKind::RegularFile
-                                                          : TargetKind::Other;
-    return 0;
-}
-
-// mkstemp creates the file with mode 0600, and the replaced target keeps that mode.
-IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
-    std::string pattern = FolderOf(target) + "twrXXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        // ENOENT here can only mean the folder: the file name is new by construction.
-        return errno == ENOENT ? 3 : CodeFor(errno);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        kind = TargetKind::Other;
+    } else {
+        kind = info.st_nlink > 1 ? TargetKind::LinkedFile : TargetKind::RegularFile;
     }
-    close(fd);
-    tempName = pattern;
     return 0;
 }
 
+// Creates a new, empty file named after `leaf` in `folder`, with the mode a new file
+// of the save gets (0666 less the umask); never one that exists.
+IoCode CreateUniqueFile(const std::string& folder, const std::string& leaf, std::string& name) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto seed =
+        static_cast<std::uint32_t>(now.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 12);
+    IoCode code = 80;  // the file exists
+    for (std::uint32_t attempt = 0; attempt < 100 && code == 80; ++attempt) {
+        const std::string candidate = TempFileName(folder, leaf, seed + attempt * 0x9E3779B1u);
+        const int fd = OpenRetrying(candidate, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            close(fd);
+            name = candidate;
+            return 0;
+        }
+        // ENOENT here can only mean the folder: the file name is new by construction.
+        code = errno == EEXIST ? 80 : errno == ENOENT ? 3 : CodeFor(errno);
+    }
+    return code;
+}
+
+IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
+    const std::string folder = FolderOf(target);
+    return CreateUniqueFile(folder, target.substr(folder.size()), tempName);
+}
+
+IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) {
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    std::string folder =
+        fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return CreateUniqueFile(folder, target.substr(FolderOf(target).size()), tempName);
+}
+
+// An existing target's mode and owner go to the new file first (the owner only where
+// this user may give it), so that the replaced file keeps them.
 IoCode ReplaceTarget(const std::string& from, const std::string& to) {
+    struct stat old {};
+    if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (chown(from.c_str(), old.st_uid, old.st_gid) != 0) {
+            // Not ours to give: the new file stays this user's.
+        }
+        chmod(from.c_str(), old.st_mode & 07777);
+    }
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : OpenFailureCode(to, errno);
 }
 

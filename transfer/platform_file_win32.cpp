@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform_file.h"
@@ -33,19 +35,38 @@ IoCode Open(const std::string& name, DWORD access, DWORD disposition, FileHandle
     return 0;
 }
 
-// The folder part of a name with its last '\', '/' or ':' included; "." for a bare name.
-// A drive alone ("C:" from "C:x") becomes "C:.", the working folder of that drive:
-// GetTempFileNameA would make "C:" into the drive's root.
-std::string FolderOf(const std::string& name) {
+// A name split into its folder, with its last '\', '/' or ':' ("" for a bare name, "C:"
+// for one relative to drive C's working folder), and its leaf.
+std::pair<std::string, std::string> FolderAndLeaf(const std::string& name) {
     const auto end = name.find_last_of("\\/:");
     if (end == std::string::npos) {
-        return ".";
+        return {std::string(), name};
     }
-    std::string folder = name.substr(0, end + 1);
-    if (folder.back() == ':') {
-        folder += '.';
+    return {name.substr(0, end + 1), name.substr(end + 1)};
+}
+
+// Creates a new, empty file named after `leaf` in `folder`; never one that exists.
+IoCode CreateUniqueFile(const std::string& folder, const std::string& leaf, std::string& name) {
+    const auto seed = static_cast<std::uint32_t>(GetTickCount64()) ^ (GetCurrentProcessId() << 12);
+    IoCode code = ERROR_FILE_EXISTS;
+    for (std::uint32_t attempt = 0; attempt < 100 && code == ERROR_FILE_EXISTS; ++attempt) {
+        const std::string candidate = TempFileName(folder, leaf, seed + attempt * 0x9E3779B1u);
+        const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created != INVALID_HANDLE_VALUE) {
+            CloseHandle(created);
+            name = candidate;
+            return 0;
+        }
+        code = LastCode();
     }
-    return folder;
+    return code;
+}
+
+std::string FullName(const std::string& name) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+    return length == 0 || length >= MAX_PATH ? name : std::string(full, length);
 }
 
 // One call moves at most this much, so that a size always fits a DWORD.
@@ -138,24 +159,50 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
         (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
         return ERROR_ACCESS_DENIED;
     }
-    kind = TargetKind::RegularFile;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool linked =
+        GetFileInformationByHandle(handle, &information) && information.nNumberOfLinks > 1;
+    kind = linked ? TargetKind::LinkedFile : TargetKind::RegularFile;
     return 0;
 }
 
 IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
-    char created[MAX_PATH];
-    if (GetTempFileNameA(FolderOf(target).c_str(), "twr", 0, created) == 0) {
-        const IoCode code = LastCode();
-        // A missing folder comes back as "directory name invalid"; the opens call it
-        // "path not found", and so does this.
-        return code == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : code;
+    const auto [folder, leaf] = FolderAndLeaf(target);
+    return CreateUniqueFile(folder, leaf, tempName);
+}
+
+IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) {
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH) {
+        return length == 0 ? LastCode() : ERROR_FILENAME_EXCED_RANGE;
     }
-    tempName = created;
-    return 0;
+    return CreateUniqueFile(folder, FolderAndLeaf(target).second, tempName);
 }
 
 IoCode ReplaceTarget(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+    if (GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return MoveFileExA(from.c_str(), to.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? 0
+                   : LastCode();
+    }
+    // The target must let itself be replaced: not a folder, and not held open by a
+    // program that does not share deleting it. Asked first, so that ReplaceFileA is
+    // called only where it can succeed (Wine's leaves a file of its own behind when it
+    // fails).
+    const HANDLE replaceable =
+        CreateFileA(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (replaceable == INVALID_HANDLE_VALUE) {
+        return LastCode();
+    }
+    CloseHandle(replaceable);
+    // ReplaceFileA gives the new file the old one's attributes, security and creation
+    // time, as an editor's save keeps them; where it cannot take them over, the new
+    // bytes still count. Wine takes only full names here.
+    return ReplaceFileA(FullName(to).c_str(), FullName(from).c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                ? 0
                : LastCode();
 }

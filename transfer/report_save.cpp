@@ -1,9 +1,20 @@
 // The save: the 38 slots of one report type, and the attributes of the entry each
 // slot names, from the registry into a report-definition file.
 //
-// The lines go to a temporary file beside the target, which replaces the target in one
-// step once it is complete: a save that fails half-way (a value of the wrong type, a
-// full disk) leaves an existing file as it was rather than emptied or cut short.
+// The lines go to a temporary file named after the target, beside it, which takes the
+// target's place in one step once it is complete (keeping the target's attributes,
+// security and creation time): a save that fails half-way (a value of the wrong type,
+// a full disk) leaves an existing file as it was rather than emptied or cut short.
+// Where that road is blocked but a plain write of the target works, the finished
+// temporary file is copied into the target in place instead:
+//   - the target's folder takes no new file, or its name leaves no room for the
+//     temporary file's: the temporary file goes to the system's temporary folder;
+//   - the target cannot be replaced (another program holds it open without letting it
+//     be deleted, or this user may change it but not replace it);
+//   - the target has more than one name (hard links): in place, every name sees the
+//     new bytes.
+// Only a failure while copying in place can leave the target short; every failure
+// before (registry, temporary file) leaves it untouched.
 #include "exception.h"
 #include "report_transfer.h"
 #include "scope_exit.h"
@@ -48,12 +59,17 @@ void ReportTransfer::Save(const std::string& fileName, ReportType type) {
     // codes, but left untouched. Standard output (empty name) and devices are written
     // in place: there is nothing to replace.
     std::string writtenName = fileName;
+    bool copyInPlace = false;
     if (!fileName.empty()) {
         platform::TargetKind kind = platform::TargetKind::Missing;
         RaiseOnFailure(files_.ProbeWriteTarget(fileName, kind));
         if (kind != platform::TargetKind::Other) {
-            RaiseOnFailure(files_.CreateTempFileBeside(fileName, temporaryName));
+            const platform::IoCode beside = files_.CreateTempFileBeside(fileName, temporaryName);
+            if (beside != 0 && files_.CreateTempFileElsewhere(fileName, temporaryName) != 0) {
+                RaiseOnFailure(beside);
+            }
             writtenName = temporaryName;
+            copyInPlace = beside != 0 || kind == platform::TargetKind::LinkedFile;
         }
     }
     textFile_.Bind(writtenName);
@@ -81,10 +97,14 @@ void ReportTransfer::Save(const std::string& fileName, ReportType type) {
 
     textFile_.Close();
     textFile_.IOTest();
-    if (!temporaryName.empty()) {
-        RaiseOnFailure(files_.ReplaceTarget(temporaryName, fileName));
-        temporaryName.clear();
+    if (temporaryName.empty()) {
+        return;
     }
+    if (!copyInPlace && files_.ReplaceTarget(temporaryName, fileName) == 0) {
+        temporaryName.clear();  // it is the target now
+        return;
+    }
+    RaiseOnFailure(files_.CopyInPlace(temporaryName, fileName));
 }
 
 }  // namespace tw

@@ -31,8 +31,14 @@ class OperatingSystemFiles final : public FileSystem {
     IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) override {
         return platform::CreateTempFileBeside(target, tempName);
     }
+    IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) override {
+        return platform::CreateTempFileElsewhere(target, tempName);
+    }
     IoCode ReplaceTarget(const std::string& from, const std::string& to) override {
         return platform::ReplaceTarget(from, to);
+    }
+    IoCode CopyInPlace(const std::string& from, const std::string& to) override {
+        return platform::CopyInPlace(from, to);
     }
     void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
 };

@@ -20,8 +20,12 @@ const char* NameOf(CallKind kind) {
             return "probe the target";
         case CallKind::CreateTempFile:
             return "create a temporary file";
+        case CallKind::CreateTempFileElsewhere:
+            return "create a temporary file elsewhere";
         case CallKind::ReplaceTarget:
             return "replace the target";
+        case CallKind::CopyInPlace:
+            return "copy into the target";
         case CallKind::OpenKey:
             return "open key";
         case CallKind::CreateKey:
@@ -42,17 +46,30 @@ bool IsFileCall(CallKind kind) {
 
 void FaultPlan::FailCall(std::size_t n, platform::IoCode code) {
     armedCall_ = n;
-    code_ = code;
+    armedCode_ = code;
     calls_.clear();
+}
+
+void FaultPlan::FailEvery(CallKind kind, platform::IoCode code) {
+    alwaysFailing_.emplace_back(kind, code);
 }
 
 void FaultPlan::Disarm() {
     armedCall_ = 0;
+    alwaysFailing_.clear();
     calls_.clear();
 }
 
 bool FaultPlan::MustFail(Call call) {
+    for (const auto& [kind, code] : alwaysFailing_) {
+        if (kind == call.kind) {
+            lastCode_ = code;
+            calls_.push_back(std::move(call));  // not the armed failure
+            return true;
+        }
+    }
     call.failed = calls_.size() + 1 == armedCall_;
+    lastCode_ = armedCode_;
     calls_.push_back(std::move(call));
     return calls_.back().failed;
 }
@@ -122,6 +139,21 @@ platform::IoCode FaultyFileSystem::CreateTempFileBeside(const std::string& targe
         return plan_.Code();
     }
     return inner_.CreateTempFileBeside(target, tempName);
+}
+
+platform::IoCode FaultyFileSystem::CreateTempFileElsewhere(const std::string& target,
+                                                           std::string& tempName) {
+    if (MustFail(CallKind::CreateTempFileElsewhere, target)) {
+        return plan_.Code();
+    }
+    return inner_.CreateTempFileElsewhere(target, tempName);
+}
+
+platform::IoCode FaultyFileSystem::CopyInPlace(const std::string& from, const std::string& to) {
+    if (MustFail(CallKind::CopyInPlace, to)) {
+        return plan_.Code();
+    }
+    return inner_.CopyInPlace(from, to);
 }
 
 platform::IoCode FaultyFileSystem::ReplaceTarget(const std::string& from, const std::string& to) {

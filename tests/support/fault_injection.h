@@ -29,7 +29,9 @@ enum class CallKind {
     Close,
     ProbeWriteTarget,
     CreateTempFile,
+    CreateTempFileElsewhere,
     ReplaceTarget,
+    CopyInPlace,
     // Registry
     OpenKey,
     CreateKey,
@@ -63,18 +65,24 @@ class FaultPlan {
     // Call `n` (counting from 1) fails; a file call returns `code`. The record of
     // calls starts afresh.
     void FailCall(std::size_t n, platform::IoCode code);
+    // Besides: every call of `kind` fails with `code`, until Disarm(); for sending an
+    // operation down another road.
+    void FailEvery(CallKind kind, platform::IoCode code);
     // Every call succeeds; the record of calls starts afresh.
     void Disarm();
 
     // For the stand-ins: records the call; true where it must fail.
     bool MustFail(Call call);
-    platform::IoCode Code() const noexcept { return code_; }
+    // The code the file call that must fail gives.
+    platform::IoCode Code() const noexcept { return lastCode_; }
 
     const std::vector<Call>& Calls() const noexcept { return calls_; }
 
   private:
     std::size_t armedCall_ = 0;  // 0: none
-    platform::IoCode code_ = 0;
+    platform::IoCode armedCode_ = 0;
+    platform::IoCode lastCode_ = 0;
+    std::vector<std::pair<CallKind, platform::IoCode>> alwaysFailing_;
     std::vector<Call> calls_;
 };
 
@@ -98,7 +106,10 @@ class FaultyFileSystem final : public platform::FileSystem {
     platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
     platform::IoCode CreateTempFileBeside(const std::string& target,
                                           std::string& tempName) override;
+    platform::IoCode CreateTempFileElsewhere(const std::string& target,
+                                             std::string& tempName) override;
     platform::IoCode ReplaceTarget(const std::string& from, const std::string& to) override;
+    platform::IoCode CopyInPlace(const std::string& from, const std::string& to) override;
     void RemoveFileQuietly(const std::string& name) override { inner_.RemoveFileQuietly(name); }
 
   private:

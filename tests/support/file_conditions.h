@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tw::test {
 
@@ -26,6 +28,58 @@ class WriteProtectedFile {
     std::string name_;
     std::string whyNot_;
     std::string unixName_;  // under Wine, once chattr +i was tried
+};
+
+// Makes a folder refuse new files, while the files in it can still be written: the
+// immutable attribute (chattr +i) on the folder, natively and, through Wine, on the
+// Linux side. Where that cannot be done (on Windows itself, or a file system that
+// refuses chattr), Active() is false and WhyNot() says why.
+class FolderWithoutNewFiles {
+  public:
+    explicit FolderWithoutNewFiles(std::string folder);
+    FolderWithoutNewFiles(const FolderWithoutNewFiles&) = delete;
+    FolderWithoutNewFiles& operator=(const FolderWithoutNewFiles&) = delete;
+    ~FolderWithoutNewFiles();
+
+    bool Active() const { return whyNot_.empty(); }
+    const std::string& WhyNot() const { return whyNot_; }
+
+  private:
+    std::string folder_;
+    std::string whyNot_;
+    std::string unixName_;  // the folder's Linux name once chattr +i was tried
+};
+
+// Holds a file open as another program would, sharing it for reading and writing but
+// not for deleting or renaming, for as long as this lives: only reading it, or reading
+// and writing it. POSIX has no share modes: there Active() is false.
+class FileHeldByAnotherProgram {
+  public:
+    enum class Access { Reading, ReadingAndWriting };
+    FileHeldByAnotherProgram(const std::string& name, Access access);
+    FileHeldByAnotherProgram(const FileHeldByAnotherProgram&) = delete;
+    FileHeldByAnotherProgram& operator=(const FileHeldByAnotherProgram&) = delete;
+    ~FileHeldByAnotherProgram();
+
+    bool Active() const { return whyNot_.empty(); }
+    const std::string& WhyNot() const { return whyNot_; }
+
+  private:
+    std::intptr_t handle_ = -1;  // a HANDLE on Windows
+    std::string whyNot_;
+};
+
+// Points the system's folder for temporary files (TMPDIR on POSIX, TMP and TEMP on
+// Windows) at `folder` for as long as this lives.
+class RedirectedTempFolder {
+  public:
+    explicit RedirectedTempFolder(const std::string& folder);
+    RedirectedTempFolder(const RedirectedTempFolder&) = delete;
+    RedirectedTempFolder& operator=(const RedirectedTempFolder&) = delete;
+    ~RedirectedTempFolder();
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Gives a file the hidden attribute; false where the platform has none.

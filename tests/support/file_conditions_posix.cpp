@@ -28,6 +28,41 @@ WriteProtectedFile::~WriteProtectedFile() {
     }
 }
 
+FolderWithoutNewFiles::FolderWithoutNewFiles(std::string folder) : folder_(std::move(folder)) {
+    unixName_ = folder_;
+    if (RunChattr("+i", folder_) != 0) {
+        whyNot_ = "chattr +i does not work on " + folder_ + " (file system or rights)";
+    }
+}
+
+FolderWithoutNewFiles::~FolderWithoutNewFiles() {
+    if (Active()) {
+        RunChattr("-i", unixName_);
+    }
+}
+
+FileHeldByAnotherProgram::FileHeldByAnotherProgram(const std::string&, Access)
+    : whyNot_("POSIX has no share modes: an open file never keeps another from replacing it") {}
+
+FileHeldByAnotherProgram::~FileHeldByAnotherProgram() = default;
+
+RedirectedTempFolder::RedirectedTempFolder(const std::string& folder) {
+    const char* before = std::getenv("TMPDIR");
+    saved_.emplace_back("TMPDIR",
+                        before == nullptr ? std::nullopt : std::optional<std::string>(before));
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+RedirectedTempFolder::~RedirectedTempFolder() {
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+}
+
 bool MarkHidden(const std::string&) {
     return false;
 }

@@ -61,16 +61,33 @@ bool CanWrite(const std::string& name) {
     return true;
 }
 
+bool CanCreateIn(const std::string& folder) {
+    const std::string probe = folder + "\\new-file-probe.tmp";
+    const HANDLE created = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(created);
+    DeleteFileA(probe.c_str());
+    return true;
+}
+
 // A Linux program started through Wine may still be at work when its handle says it
-// has ended: look at the file until it is as wanted.
-bool BecomesWritable(const std::string& name, bool writable) {
+// has ended: look until `holds` is true (two seconds at most).
+template <typename Condition>
+bool Eventually(Condition holds) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (CanWrite(name) == writable) {
+        if (holds()) {
             return true;
         }
         Sleep(20);
     }
     return false;
+}
+
+bool BecomesWritable(const std::string& name, bool writable) {
+    return Eventually([&] { return CanWrite(name) == writable; });
 }
 
 }  // namespace
@@ -103,6 +120,59 @@ WriteProtectedFile::~WriteProtectedFile() {
         BecomesWritable(name_, true);
     }
     SetFileAttributesA(name_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+FolderWithoutNewFiles::FolderWithoutNewFiles(std::string folder) : folder_(std::move(folder)) {
+    unixName_ = UnixNameOf(folder_);
+    if (unixName_.empty()) {
+        whyNot_ = "only under Wine can a folder be made to refuse new files here (chattr +i)";
+        return;
+    }
+    RunChattr("+i", unixName_);
+    if (!Eventually([this] { return !CanCreateIn(folder_); })) {
+        whyNot_ = "chattr +i does not work on " + unixName_ + " (file system or rights)";
+    }
+}
+
+FolderWithoutNewFiles::~FolderWithoutNewFiles() {
+    if (!unixName_.empty()) {
+        RunChattr("-i", unixName_);  // also where +i seemed not to work: never leave it set
+        Eventually([this] { return CanCreateIn(folder_); });
+    }
+}
+
+FileHeldByAnotherProgram::FileHeldByAnotherProgram(const std::string& name, Access access) {
+    const DWORD rights = access == Access::Reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const HANDLE held = CreateFileA(name.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        whyNot_ = "cannot hold " + name + " open, error " + std::to_string(GetLastError());
+        return;
+    }
+    handle_ = ToNative(held);
+}
+
+FileHeldByAnotherProgram::~FileHeldByAnotherProgram() {
+    if (handle_ != -1) {
+        CloseHandle(ToHandle(handle_));
+    }
+}
+
+RedirectedTempFolder::RedirectedTempFolder(const std::string& folder) {
+    for (const char* name : {"TMP", "TEMP"}) {
+        char value[32768];
+        const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+        saved_.emplace_back(name, length == 0 || length >= sizeof value
+                                      ? std::nullopt
+                                      : std::optional<std::string>(std::string(value, length)));
+        SetEnvironmentVariableA(name, folder.c_str());
+    }
+}
+
+RedirectedTempFolder::~RedirectedTempFolder() {
+    for (const auto& [name, value] : saved_) {
+        SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+    }
 }
 
 bool MarkHidden(const std::string& name) {

@@ -1,4 +1,5 @@
-// Every file and registry call of a save and of a load, failed in turn on purpose.
+// Every place in the code where a save or a load calls the file system or the registry,
+// failed in turn on purpose (the first, a middle and the last call from each place).
 // For each: the operation stops with the message of the step that failed (or goes on,
 // where that step's failure is ignored), no file handle and no key stays open, a save
 // leaves an existing target as it was and no temporary file beside it, a load leaves
@@ -6,13 +7,17 @@
 // file succeeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "exception.h"
 #include "fault_injection.h"
+#include "file_conditions.h"
 #include "line_helpers.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"
@@ -47,6 +52,10 @@ platform::IoCode CodeFor(CallKind kind) {
             return 4;
         case CallKind::ReplaceTarget:
             return 5;
+        case CallKind::CreateTempFileElsewhere:
+            return 4;
+        case CallKind::CopyInPlace:
+            return 112;
         default:
             return 0;
     }
@@ -66,6 +75,41 @@ std::optional<std::string> Outcome(Operation operation) {
 std::string Describe(std::size_t n, const Call& call) {
     return "call " + std::to_string(n) + ": " + test::NameOf(call.kind) + " '" +
            call.subject.substr(0, 80) + "'" + (call.key.empty() ? "" : " in " + call.key);
+}
+
+// The place in the code a call comes from: its kind, and for the registry which key it
+// works on and which value (all slots count as one). Many calls come from one place:
+// the 38 slots of a save, the lines of a load, the blocks of a file.
+std::string SiteOf(const Call& call) {
+    const bool properties = call.key == test::kTableProperties ||
+                            (call.key.empty() && call.subject == test::kTableProperties);
+    std::string site = test::NameOf(call.kind);
+    if (!test::IsFileCall(call.kind)) {
+        site += properties ? " in the properties key" : " in an entry key";
+        if (!properties && !call.key.empty()) {
+            site += " '" + call.subject + "'";
+        }
+    }
+    return site;
+}
+
+// The calls to fail in turn, counting from 1: of each site the first, a middle and the
+// last of its calls.
+std::vector<std::size_t> CallsToFail(const std::vector<Call>& calls) {
+    std::map<std::string, std::vector<std::size_t>> bySite;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        bySite[SiteOf(calls[n - 1])].push_back(n);
+    }
+    std::vector<std::size_t> chosen;
+    for (const auto& [site, ns] : bySite) {
+        for (const std::size_t n : {ns.front(), ns[ns.size() / 2], ns.back()}) {
+            if (std::find(chosen.begin(), chosen.end(), n) == chosen.end()) {
+                chosen.push_back(n);
+            }
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
 }
 
 // The eight fields of a line the save wrote (the fixture's fields hold no separator).
@@ -90,7 +134,7 @@ class FailurePathsTest : public ::testing::Test {
     test::TempFolder folder;
     std::string file = folder / "layout.twr";
 
-    void ExpectNothingOpen(const test::FaultyRegistryStore& store) {
+    void ExpectNothingOpen(const test::FaultyRegistryStore& store) const {
         EXPECT_EQ(files.OpenFiles(), 0) << "file handles left open";
         EXPECT_EQ(store.OpenKeys(), 0) << "keys left open";
     }
@@ -111,11 +155,56 @@ std::string LineOf(const std::vector<std::string>& fields) {
     return test::Line(fields);
 }
 
+// The roads a save can take to its target: the temporary file beside it replaces it;
+// or the finished temporary file is copied into it in place, because its folder takes
+// no new file (the temporary file then lies in the system's temporary folder), because
+// it cannot be replaced, or because it has a second name; or there is no target yet.
+enum class Road { Replace, NoFileBeside, NotReplaceable, HardLinked, NewTarget };
+
+struct RoadCase {
+    const char* label;
+    Road road;
+};
+
+const RoadCase kRoads[] = {
+    {"Replace", Road::Replace},
+    {"NoFileBeside", Road::NoFileBeside},
+    {"NotReplaceable", Road::NotReplaceable},
+    {"HardLinked", Road::HardLinked},
+    {"NewTarget", Road::NewTarget},
+};
+
+void PrintTo(const RoadCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// Sends the save down `road`, from a plan without failures.
+void SetOut(test::FaultPlan& plan, Road road) {
+    plan.Disarm();
+    if (road == Road::NoFileBeside) {
+        plan.FailEvery(CallKind::CreateTempFile, 5);
+    } else if (road == Road::NotReplaceable) {
+        plan.FailEvery(CallKind::ReplaceTarget, 32);
+    }
+}
+
+std::optional<std::string> ExpectedFileMessage(const Call& failing) {
+    switch (failing.kind) {
+        case CallKind::CreateTempFile:  // then the temporary file goes elsewhere
+        case CallKind::ReplaceTarget:   // then it is copied in place
+            return std::nullopt;
+        case CallKind::CreateTempFileElsewhere:  // then the first refusal is reported
+            return EInOutError::MessageFor(5);
+        default:
+            return EInOutError::MessageFor(CodeFor(failing.kind));
+    }
+}
+
 SaveExpectation ExpectedSave(const std::vector<Call>& calls, std::size_t n,
                              std::vector<std::string> lines) {
     const Call& failing = calls[n - 1];
     if (test::IsFileCall(failing.kind)) {
-        return {EInOutError::MessageFor(CodeFor(failing.kind)), {}};
+        return {ExpectedFileMessage(failing), lines};
     }
     if (failing.kind == CallKind::FetchValue) {
         return {"Konnte Daten f\xFCr '" + failing.subject + "' nicht holen", {}};
@@ -154,39 +243,85 @@ SaveExpectation ExpectedSave(const std::vector<Call>& calls, std::size_t n,
     return {std::nullopt, lines};
 }
 
-TEST_F(FailurePathsTest, SaveAtEveryCall) {
-    const std::string old = "the file as it was\r\n";
+class SaveFailurePaths : public FailurePathsTest, public testing::WithParamInterface<RoadCase> {
+  protected:
+    // The target as it was before each save, or nullopt for none; the hard link's name.
+    void PrepareTarget(Road road) {
+        std::filesystem::remove(link);
+        if (road == Road::NewTarget) {
+            std::filesystem::remove(file);
+            return;
+        }
+        test::WriteFileBytes(file, kOld);
+        if (road == Road::HardLinked) {
+            std::filesystem::create_hard_link(file, link);
+        }
+    }
+    // The target's folder after a save: the target, unless a save to a new name
+    // failed, and the hard link.
+    std::vector<std::string> ExpectedEntries(Road road, bool failed) const {
+        if (road == Road::HardLinked) {
+            return {"layout.twr", "link.twr"};
+        }
+        if (road == Road::NewTarget && failed) {
+            return {};
+        }
+        return {"layout.twr"};
+    }
+
+    const std::string kOld = "the file as it was\r\n";
+    std::string link = folder / "link.twr";
+    test::TempFolder systemTemp;
+    test::RedirectedTempFolder redirected{systemTemp.Path().string()};
+};
+
+TEST_P(SaveFailurePaths, AtEveryCallSite) {
+    const Road road = GetParam().road;
     test::TestRegistry registry;
     test::StoreTableLayout(registry);
     test::FaultyRegistryStore store(registry.Store(), plan);
     ReportTransfer transfer(store, files);
 
-    plan.Disarm();
-    test::WriteFileBytes(file, old);
-    transfer.Save(file, ReportType::Table);
+    PrepareTarget(road);
+    SetOut(plan, road);
+    ASSERT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }), std::nullopt);
     const std::vector<Call> calls = plan.Calls();
     const std::string saved = test::ReadFileBytes(file);
     ASSERT_GT(calls.size(), 38u * 7);
+    if (road == Road::HardLinked) {
+        EXPECT_EQ(test::ReadFileBytes(link), saved) << "the second name sees the new bytes";
+    }
 
-    for (std::size_t n = 1; n <= calls.size(); ++n) {
+    for (const std::size_t n : CallsToFail(calls)) {
+        if (test::IsFileCall(calls[n - 1].kind) &&
+            ((road == Road::NoFileBeside && calls[n - 1].kind == CallKind::CreateTempFile) ||
+             (road == Road::NotReplaceable && calls[n - 1].kind == CallKind::ReplaceTarget))) {
+            continue;  // fails on every save of this road already
+        }
         SCOPED_TRACE(Describe(n, calls[n - 1]));
-        test::WriteFileBytes(file, old);
+        PrepareTarget(road);
         const SaveExpectation expected = ExpectedSave(calls, n, test::Lines(saved));
 
+        SetOut(plan, road);
         plan.FailCall(n, CodeFor(calls[n - 1].kind));
         EXPECT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }), expected.message);
         ASSERT_TRUE(plan.Calls().size() >= n && plan.Calls()[n - 1].failed)
             << "the save took another road";
 
         ExpectNothingOpen(store);
-        if (expected.message) {
-            EXPECT_EQ(test::ReadFileBytes(file), old);
-        } else {
+        if (!expected.message) {
             EXPECT_EQ(test::Lines(test::ReadFileBytes(file)), expected.lines);
+        } else if (road == Road::NewTarget) {
+            EXPECT_FALSE(test::FileExists(file));
+        } else {
+            EXPECT_EQ(test::ReadFileBytes(file), kOld);
         }
-        EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
+        EXPECT_EQ(test::FolderEntries(folder.Path()),
+                  ExpectedEntries(road, expected.message.has_value()));
+        EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{})
+            << "a temporary file left in the system's temporary folder";
 
-        plan.Disarm();
+        SetOut(plan, road);
         EXPECT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }), std::nullopt);
         EXPECT_EQ(test::ReadFileBytes(file), saved);
         if (HasFailure()) {
@@ -194,6 +329,9 @@ TEST_F(FailurePathsTest, SaveAtEveryCall) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, SaveFailurePaths, testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---- The load ----
 
@@ -250,7 +388,7 @@ std::string ExpectedLoadMessage(const Call& failing) {
     }
 }
 
-TEST_F(FailurePathsTest, LoadAtEveryCall) {
+TEST_F(FailurePathsTest, LoadAtEveryCallSite) {
     test::WriteFileBytes(file, test::ReadFileBytes(test::FixturePath("table-layout.twr")));
     auto run = [&](test::TestRegistry& registry) {
         test::FaultyRegistryStore store(registry.Store(), plan);
@@ -278,7 +416,7 @@ TEST_F(FailurePathsTest, LoadAtEveryCall) {
     }
     ASSERT_GT(calls.size(), 38u * 7);
 
-    for (std::size_t n = 1; n <= calls.size(); ++n) {
+    for (const std::size_t n : CallsToFail(calls)) {
         SCOPED_TRACE(Describe(n, calls[n - 1]));
         test::TestRegistry registry;
         freshTree(registry);

@@ -2,10 +2,12 @@
 // real registry of a throwaway Wine prefix on Windows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "exception.h"
+#include "fault_injection.h"
 #include "file_conditions.h"
 #include "line_helpers.h"
 #include "report_transfer.h"
@@ -30,8 +32,12 @@ class ReportSaveTest : public ::testing::Test {
 
     // Saves, expecting the message of the exception it must stop with.
     std::string SaveFailure(const std::string& fileName, ReportType type = ReportType::Table) {
+        return SaveFailureOf(transfer, fileName, type);
+    }
+    static std::string SaveFailureOf(ReportTransfer& saving, const std::string& fileName,
+                                     ReportType type = ReportType::Table) {
         try {
-            transfer.Save(fileName, type);
+            saving.Save(fileName, type);
         } catch (const Exception& e) {
             return e.Message();
         }
@@ -211,6 +217,148 @@ TEST_F(ReportSaveTest, EmptyNameWithoutStandardOutputFailsAtTheOpen) {
     }
     EXPECT_EQ(message, "E/A-Fehler 105");
 }
+
+// ---- The roads to the target ----
+// The lines go to a temporary file that replaces the target once complete; where that
+// road is blocked but the target itself can be written, the finished temporary file is
+// copied into it in place. Either way no temporary file is left behind, here or in the
+// system's temporary folder (pointed at a scratch folder to see it).
+
+class SaveRoadTest : public ReportSaveTest {
+  protected:
+    SaveRoadTest() { test::StoreTableLayout(registry); }
+
+    void ExpectNothingLeftBehind(const std::vector<std::string>& entries = {"layout.twr"}) {
+        EXPECT_EQ(test::FolderEntries(folder.Path()), entries);
+        EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{});
+    }
+
+    void MakeAWrongTypeStopTheSave() {
+        registry.SetRaw(kTableKey + "Zustand", "Bold", kRegDword, std::string("\x01\0\0\0", 4));
+    }
+
+    const std::string saved = test::ReadFileBytes(test::FixturePath("table-layout.twr"));
+    const std::string kWrongType = "Ung\xFCltiger Datentyp f\xFCr 'Bold'";
+    test::TempFolder systemTemp;
+    test::RedirectedTempFolder redirected{systemTemp.Path().string()};
+};
+
+TEST_F(SaveRoadTest, FolderThatTakesNoNewFileHasItsTargetWrittenInPlace) {
+    test::WriteFileBytes(target, "old");
+    const test::FolderWithoutNewFiles locked(folder.Path().string());
+    if (!locked.Active()) {
+        GTEST_SKIP() << locked.WhyNot();
+    }
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(target), saved);
+    ExpectNothingLeftBehind();
+
+    EXPECT_EQ(SaveFailure(folder / "new.twr"), "Dateizugriff verweigert")
+        << "a new file cannot be made there, in place or not";
+    test::WriteFileBytes(target, "old");
+    MakeAWrongTypeStopTheSave();
+    EXPECT_EQ(SaveFailure(target), kWrongType);
+    EXPECT_EQ(test::ReadFileBytes(target), "old") << "untouched before the copy in place";
+    ExpectNothingLeftBehind();
+}
+
+TEST_F(SaveRoadTest, TargetHeldOpenWithoutDeleteSharingIsWrittenInPlaceWhereAWriteWorks) {
+    test::WriteFileBytes(target, "old");
+    {
+        const test::FileHeldByAnotherProgram reader(
+            target, test::FileHeldByAnotherProgram::Access::Reading);
+        if (!reader.Active()) {
+            GTEST_SKIP() << reader.WhyNot();
+        }
+        transfer.Save(target, ReportType::Table);
+        EXPECT_EQ(test::ReadFileBytes(target), saved);
+        MakeAWrongTypeStopTheSave();
+        EXPECT_EQ(SaveFailure(target), kWrongType);
+        EXPECT_EQ(test::ReadFileBytes(target), saved) << "untouched before the copy in place";
+    }
+    ExpectNothingLeftBehind();
+
+    // One that writes it too keeps a plain write out as well: refused as before.
+    const test::FileHeldByAnotherProgram writer(
+        target, test::FileHeldByAnotherProgram::Access::ReadingAndWriting);
+    registry.SetString(kTableKey + "Zustand", "Bold", "0");
+    EXPECT_EQ(SaveFailure(target), "E/A-Fehler 32");
+    ExpectNothingLeftBehind();
+}
+
+// Windows takes names of 259 characters at most: beside a target of 255 there is no
+// room for a temporary name, and the temporary file goes elsewhere.
+TEST_F(SaveRoadTest, TargetWhoseNameLeavesNoRoomForATemporaryNameIsWrittenInPlace) {
+    std::filesystem::path deep = folder.Path();
+    while (deep.string().size() < 200) {
+        deep /= std::string(20, 'd');
+    }
+    std::filesystem::create_directories(deep);
+    std::string longTarget = (deep / "layout").string();
+    longTarget += std::string(255 - longTarget.size() - 4, 'x') + ".twr";
+    ASSERT_EQ(longTarget.size(), 255u);
+    test::WriteFileBytes(longTarget, "old");
+
+    transfer.Save(longTarget, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(longTarget), saved);
+    EXPECT_EQ(test::FolderEntries(deep).size(), 1u);
+    EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{});
+}
+
+TEST_F(SaveRoadTest, EveryNameOfAHardLinkedTargetSeesTheNewBytes) {
+    test::WriteFileBytes(target, "old");
+    std::filesystem::create_hard_link(target, folder / "other name.twr");
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(target), saved);
+    EXPECT_EQ(test::ReadFileBytes(folder / "other name.twr"), saved);
+    ExpectNothingLeftBehind({"layout.twr", "other name.twr"});
+}
+
+TEST_F(SaveRoadTest, TemporaryFileIsNamedAfterItsTarget) {
+    test::WriteFileBytes(target, "old");
+    std::string seen;
+    {
+        // The file the save opens for writing is its temporary file; a failure makes it
+        // go again at once.
+        MakeAWrongTypeStopTheSave();
+        test::FaultPlan plan;
+        test::FaultyFileSystem files(platform::SystemFiles(), plan);
+        ReportTransfer watched(registry.Store(), files);
+        EXPECT_EQ(SaveFailureOf(watched, target), kWrongType);
+        for (const test::Call& call : plan.Calls()) {
+            if (call.kind == test::CallKind::OpenForWriting) {
+                seen = call.subject;
+            }
+        }
+    }
+    const std::string prefix = target + ".";
+    ASSERT_GT(seen.size(), prefix.size() + 4);
+    EXPECT_EQ(seen.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(seen.substr(seen.size() - 4), ".tmp");
+    ExpectNothingLeftBehind();
+}
+
+#ifndef _WIN32
+// The replaced target keeps its mode; a new one gets the mode of any new file (Windows:
+// ReplaceFileA keeps attributes, security and creation time, which Wine does not store).
+TEST_F(SaveRoadTest, ReplacedTargetKeepsItsModeAndANewOneGetsTheUsualMode) {
+    test::WriteFileBytes(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    const std::string fresh = folder / "fresh.twr";
+    const std::string plain = folder / "plain.twr";
+    test::WriteFileBytes(plain, "");  // a file made the ordinary way
+    transfer.Save(fresh, ReportType::Table);
+    EXPECT_EQ(std::filesystem::status(fresh).permissions(),
+              std::filesystem::status(plain).permissions());
+}
+#endif
 
 }  // namespace
 }  // namespace tw

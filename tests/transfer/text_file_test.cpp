@@ -644,7 +644,16 @@ TEST_F(TextFileTest, ProbingAHiddenTargetIsRefused) {
 #endif
 }
 
-TEST_F(TextFileTest, TempFilesAreNewEmptyAndBesideTheTarget) {
+// "target.twr.<6 hex digits>.tmp": a file left by a killed save shows what it belongs to.
+void ExpectTempNameFor(const std::string& tempName, const std::string& folder) {
+    const std::string prefix = folder + "target.twr.";
+    ASSERT_EQ(tempName.size(), prefix.size() + 6 + 4) << tempName;
+    EXPECT_EQ(tempName.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(tempName.find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 6);
+    EXPECT_EQ(tempName.substr(prefix.size() + 6), ".tmp");
+}
+
+TEST_F(TextFileTest, TempFilesAreNewEmptyNamedAfterAndBesideTheTarget) {
     std::string first;
     std::string second;
     ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), first), 0);
@@ -652,6 +661,7 @@ TEST_F(TextFileTest, TempFilesAreNewEmptyAndBesideTheTarget) {
     EXPECT_NE(first, second);
     EXPECT_EQ(ReadFileBytes(first), "");
     EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 2u);
+    ExpectTempNameFor(first, Name(""));
 
     std::string unused;
     EXPECT_EQ(platform::CreateTempFileBeside(Name("nofolder/target.twr"), unused), 3);
@@ -660,6 +670,33 @@ TEST_F(TextFileTest, TempFilesAreNewEmptyAndBesideTheTarget) {
     platform::RemoveFileQuietly(second);
     platform::RemoveFileQuietly(second);  // a missing file is no failure
     EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty());
+}
+
+TEST_F(TextFileTest, TempFilesElsewhereGoToTheSystemsTemporaryFolder) {
+    const test::TempFolder systemTemp;
+    const test::RedirectedTempFolder redirected(systemTemp.Path().string());
+    std::string temp;
+    ASSERT_EQ(platform::CreateTempFileElsewhere(Name("target.twr"), temp), 0);
+    ExpectTempNameFor(temp, systemTemp / "");
+    EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty());
+    platform::RemoveFileQuietly(temp);
+    EXPECT_TRUE(test::FolderEntries(systemTemp.Path()).empty());
+}
+
+TEST_F(TextFileTest, CopyingInPlaceLeavesExactlyTheCopiedBytes) {
+    const std::string source = Name("source.twr");
+    WriteFileBytes(source, std::string(200000, 'n') + "\r\n");
+    for (const char* before : {"", "old and longer than nothing\r\n"}) {
+        const std::string target = Name("target.twr");
+        platform::RemoveFileQuietly(target);
+        if (*before != '\0') {
+            WriteFileBytes(target, before);
+        }
+        EXPECT_EQ(platform::CopyInPlace(source, target), 0);
+        EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source));
+    }
+    EXPECT_EQ(platform::CopyInPlace(Name("missing.twr"), Name("target.twr")), 2);
+    EXPECT_EQ(platform::CopyInPlace(source, Name("nofolder/target.twr")), 3);
 }
 
 TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory) {
