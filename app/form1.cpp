@@ -251,7 +251,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CLOSE:
             // At once, without a question.
-            DestroyWindow(Handle());
+            DestroyHandle();
             return 0;
         case WM_DESTROY:
             application_.Terminate();

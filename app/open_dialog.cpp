@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 
+#include <string>
 #include <vector>
 
 namespace tw::app {
@@ -32,6 +33,28 @@ UINT_PTR CALLBACK PlacingHook(HWND hook, UINT message, WPARAM, LPARAM lParam) no
         }
     }
     return 0;
+}
+
+// GetOpenFileNameA, from comdlg32 as the system keeps it. Loaded at the dialog's first
+// use, not at the program's start: comdlg32 brings shell32, shlwapi, winspool and more
+// along, which a start without the dialog does not need. Once loaded it stays. Named
+// with its full path in the system folder, so that no other file of that name is
+// taken. Null when it cannot be had.
+using OpenFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEA*);
+
+OpenFileNameFunction GetOpenFileNameFunction() noexcept {
+    HMODULE library = GetModuleHandleA("comdlg32.dll");
+    if (library == nullptr) {
+        char folder[MAX_PATH];
+        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH - sizeof "\\comdlg32.dll") {
+            return nullptr;
+        }
+        library = LoadLibraryA((std::string(folder, length) + "\\comdlg32.dll").c_str());
+    }
+    return library == nullptr ? nullptr
+                              : reinterpret_cast<OpenFileNameFunction>(reinterpret_cast<void (*)()>(
+                                    GetProcAddress(library, "GetOpenFileNameA")));
 }
 
 }  // namespace
@@ -70,8 +93,9 @@ bool TOpenDialog::Execute(HWND owner) {
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_ENABLEHOOK;
     dialog.lpfnHook = PlacingHook;
     dialog.lCustData = reinterpret_cast<LPARAM>(owner);
-    if (!GetOpenFileNameA(&dialog)) {
-        return false;
+    const OpenFileNameFunction getOpenFileName = GetOpenFileNameFunction();
+    if (getOpenFileName == nullptr || !getOpenFileName(&dialog)) {
+        return false;  // cancelled, or the dialog could not be had: as Cancel
     }
     FileName = name.data();
     return true;

@@ -17,6 +17,16 @@ WindowBase* ObjectOfWindow(HWND window, UINT message, LPARAM lParam) noexcept {
     return reinterpret_cast<WindowBase*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+// Destroys a window without first withdrawing it from the screen. DestroyWindow hides a
+// visible window before it destroys it; under Wine the hiding of a top-level window
+// waits up to two seconds for a window manager's answer, which never comes where none
+// runs, and the program's two windows made closing it take four seconds. Unmarked as
+// visible first, the window is destroyed, and so taken off the screen, in one step.
+void DestroyAtOnce(HWND window) noexcept {
+    SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) & ~WS_VISIBLE);
+    DestroyWindow(window);
+}
+
 }  // namespace
 
 std::string SystemErrorText(DWORD errorCode) {
@@ -37,7 +47,7 @@ EWindowError::EWindowError(const std::string& className, DWORD errorCode)
 WindowBase::~WindowBase() {
     if (handle_ != nullptr) {
         SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
-        DestroyWindow(handle_);
+        DestroyAtOnce(handle_);
     }
 }
 
@@ -55,7 +65,7 @@ void WindowBase::CreateHandle(const WindowCreation& creation) {
 
 void WindowBase::DestroyHandle() noexcept {
     if (handle_ != nullptr) {
-        DestroyWindow(handle_);
+        DestroyAtOnce(handle_);
     }
 }
 

@@ -55,7 +55,8 @@ class WindowBase {
 
     // Makes the window; throws EWindowError when the system refuses.
     void CreateHandle(const WindowCreation& creation);
-    // Destroys the window while the object is whole, so that it sees WM_DESTROY.
+    // Destroys the window, at once (see window_base.cpp), while the object is whole, so
+    // that it sees WM_DESTROY.
     void DestroyHandle() noexcept;
 
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
