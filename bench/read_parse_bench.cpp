@@ -4,6 +4,7 @@
 // same file, for each input shape; bytes per second of thread CPU time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,7 +21,12 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-enum class Shape { Realistic, Line10MB, Line40MB, OneByteLines, Line10MBOfQuotes };
+// Blocks of a megabyte and more come fresh from the system, as the Windows heap gives
+// them, so that the figures for long lines compare like with like: by default glibc
+// keeps freed blocks of up to 32 MB for the next run of a benchmark, but not larger ones.
+const bool kLargeBlocksFresh = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB)) != 0;
+
+enum class Shape { Realistic, Line10MB, Line40MB, Line80MB, OneByteLines, Line10MBOfQuotes };
 
 std::string ShapeBytes(Shape shape) {
     const std::string prose =
@@ -33,6 +39,8 @@ std::string ShapeBytes(Shape shape) {
             return LineWithCaption(Repeated(prose, 10 * kMiB));
         case Shape::Line40MB:
             return LineWithCaption(Repeated(prose, 40 * kMiB));
+        case Shape::Line80MB:
+            return LineWithCaption(Repeated(prose, 80 * kMiB));
         case Shape::OneByteLines:
             return Repeated("x\r\n", 10 * kMiB);
         case Shape::Line10MBOfQuotes:
@@ -63,6 +71,7 @@ std::int64_t FileSize(const std::string& name) {
 
 void ReadAndParse(benchmark::State& state, Shape shape) {
     const std::string& name = InputFile(shape);
+    state.counters["large_blocks_fresh"] = kLargeBlocksFresh;
     ReportEntry entry;
     std::int64_t lines = 0;
     for (auto _ : state) {
@@ -76,7 +85,8 @@ void ReadAndParse(benchmark::State& state, Shape shape) {
             if (atEnd) {
                 break;
             }
-            const std::string line = file.ReadLine();
+            std::string longLine;
+            const std::string_view line = file.ReadLine(longLine);
             file.IOTest();
             ParseEntryLine(line, entry);
             ++lines;
@@ -117,6 +127,7 @@ void Floor(benchmark::State& state, Shape shape) {
 TW_SHAPE(realistic_10MB, Shape::Realistic);
 TW_SHAPE(one_line_10MB, Shape::Line10MB);
 TW_SHAPE(one_line_40MB, Shape::Line40MB);
+TW_SHAPE(one_line_80MB, Shape::Line80MB);
 TW_SHAPE(one_byte_lines_10MB, Shape::OneByteLines);
 TW_SHAPE(one_line_10MB_of_quotes, Shape::Line10MBOfQuotes);
 

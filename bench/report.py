@@ -82,22 +82,27 @@ def native(path):
         max((len(v) for v in speed.values()), default=0),
         ", ".join("{:.2f}".format(x) for x in context.get("load_avg", []))))
     print("  Reading + parsing, against the floor (a block read + memchr for line ends):")
-    order = ["realistic_10MB", "one_byte_lines_10MB", "one_line_10MB", "one_line_40MB"]
+    order = ["realistic_10MB", "one_byte_lines_10MB", "one_line_10MB", "one_line_40MB",
+             "one_line_80MB"]
     shapes = sorted({n.split("/", 1)[1] for n in speed if n.startswith("ReadAndParse/")},
                     key=lambda s: (order.index(s) if s in order else len(order), s))
     for shape in shapes:
         print_row(shape.replace("_", " "), speed["ReadAndParse/" + shape],
                   speed["Floor/" + shape], MB_PER_S, "floor")
 
-    # Per byte, a 40 MB line against a 10 MB line: 1 is linear.
-    def per_byte_ratio(kind):
-        long_, short = speed.get(kind + "/one_line_40MB"), speed.get(kind + "/one_line_10MB")
+    # The cost of a byte in a longer line over that in a shorter one: 1 is linear.
+    def per_byte_ratio(kind, longer, shorter):
+        long_ = speed.get("{}/one_line_{}MB".format(kind, longer))
+        short = speed.get("{}/one_line_{}MB".format(kind, shorter))
         if not long_ or not short:
             return None
         return {r: short[r] / long_[r] for r in long_ if r in short}
-    ours, floor = per_byte_ratio("ReadAndParse"), per_byte_ratio("Floor")
-    if ours and floor:
-        print_row("per byte: 40 MB line / 10 MB line", ours, floor, (1, "x", 2), "floor")
+    for longer, shorter in ((40, 10), (80, 40)):
+        ours = per_byte_ratio("ReadAndParse", longer, shorter)
+        floor = per_byte_ratio("Floor", longer, shorter)
+        if ours and floor:
+            print_row("per byte: {} MB line / {} MB line".format(longer, shorter), ours, floor,
+                      (1, "x", 2), "floor")
 
     loads = sorted((n for n in per_item if n.startswith("LoadIntoMemoryRegistry/")),
                    key=lambda n: int(n.split("/")[1]))
