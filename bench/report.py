@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Prints the benchmark figures, each with its baseline and the ratio.
 
-    report.py NATIVE_JSON WINE_SAMPLES
+    report.py NATIVE_JSON WINE_SAMPLES [WINDOW_MANAGER]
 
 NATIVE_JSON is Google Benchmark's JSON output (with repetitions), WINE_SAMPLES the
 lines that wine_bench.exe prints. Every figure is a median over its samples, with the
 spread as the 25th-75th percentile in brackets. A ratio is taken sample by sample
 between runs of the same round (the runs next to each other in time), so that a slow
 moment of the machine, which slows both, cancels out; its median and spread follow.
-Either file may be "-" to leave that part out.
+Either file may be "-" to leave that part out. WINDOW_MANAGER names the one that ran
+on the Wine part's screen ("none" by default).
 """
 import json
 import statistics
@@ -128,13 +129,12 @@ WINE_FIGURES = [
         ("load_10000_process", "load, 10,000 lines", "reg_import", None),
         ("save_38_process", "save, 38 slots", "reg_export", None),
     ]),
-    ("The program against one empty window, Xvfb without a window manager, windows unmanaged "
-     "(as in the tests)", [
+    ("The program against one empty window, windows unmanaged (as in the tests)", [
         ("startup_unmanaged", "start until shown and idle", "empty_window", None),
         ("exit_windows_unmanaged", "WM_CLOSE until the handle signals", "empty_window", None),
         ("exit_linux_unmanaged", "WM_CLOSE until the Linux process ends", "empty_window", None),
     ]),
-    ("The same with managed windows (Wine's default) and no window manager", [
+    ("The same with managed windows (Wine's default)", [
         ("startup_managed", "start until shown and idle", "empty_window", None),
         ("exit_windows_managed", "WM_CLOSE until the handle signals", "empty_window", None),
         ("exit_linux_managed", "WM_CLOSE until the Linux process ends", "empty_window", None),
@@ -142,14 +142,15 @@ WINE_FIGURES = [
 ]
 
 
-def wine(path):
+def wine(path, window_manager):
     samples = defaultdict(lambda: defaultdict(dict))  # figure -> variant -> round -> s
     for line in open(path):
         parts = line.rstrip("\n").split("\t")
         if len(parts) == 5 and parts[0] == "sample":
             samples[parts[1]][parts[2]][int(parts[3])] = float(parts[4])
     rounds = max((len(v) for f in samples.values() for v in f.values()), default=0)
-    print("Under Wine, wall-clock time (up to {} samples a figure, interleaved)".format(rounds))
+    print("Under Wine on Xvfb, window manager: {} (times wall-clock; up to {} samples a "
+          "figure, interleaved)".format(window_manager, rounds))
     for heading, figures in WINE_FIGURES:
         print("  " + heading + ":")
         for key, title, base, unit in figures:
@@ -161,14 +162,14 @@ def wine(path):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     if sys.argv[1] != "-":
         native(sys.argv[1])
     if sys.argv[2] != "-":
         if sys.argv[1] != "-":
             print()
-        wine(sys.argv[2])
+        wine(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else "none")
 
 
 if __name__ == "__main__":

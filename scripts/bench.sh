@@ -5,7 +5,8 @@
 #   scripts/bench.sh                 native and Wine parts
 #   scripts/bench.sh native          only one part (native or wine)
 # TW_BENCH_REPETITIONS (native, default 9) and TW_BENCH_ROUNDS (Wine, default 9) set
-# how many samples each figure gets. See bench/README.md for what each line means.
+# how many samples each figure gets; TW_BENCH_WM=openbox runs the Wine part on a screen
+# with that window manager (default: none). See bench/README.md for what each line means.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,18 @@ for part in "${parts[@]}"; do
       cmake --build "$tree" -j "$(nproc)" >/dev/null
       [ -d "$tree/wine-template" ] || cmake/wine-run.sh --make-template "$tree"
       wine_samples=$tree/wine-samples.tsv
+      if [ -n "${TW_BENCH_WM:-}" ]; then
+        command -v "$TW_BENCH_WM" >/dev/null || { echo "no $TW_BENCH_WM installed" >&2; exit 2; }
+        # A screen of our own with the window manager on it; wine-run.sh uses $DISPLAY.
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 3>"$tree/display" 2>/dev/null &
+        xvfb=$!
+        for _ in $(seq 50); do [ -s "$tree/display" ] && break; sleep 0.1; done
+        export DISPLAY=":$(cat "$tree/display")"
+        "$TW_BENCH_WM" >/dev/null 2>&1 &
+        wm=$!
+        trap 'kill $wm $xvfb 2>/dev/null' EXIT
+        sleep 1
+      fi
       echo "== Wine part (about 20 s a round)" >&2
       WINE_RUN_BUILD_DIR=$tree cmake/wine-run.sh "$tree/bench/wine_bench.exe" \
         "${TW_BENCH_ROUNDS:-9}" >"$wine_samples" 2> >(grep -v '^X connection' >&2)
@@ -46,4 +59,4 @@ for part in "${parts[@]}"; do
   esac
 done
 echo "== load average now: $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 bench/report.py "$native_json" "$wine_samples"
+python3 bench/report.py "$native_json" "$wine_samples" "${TW_BENCH_WM:-none}"
