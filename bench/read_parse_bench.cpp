@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// Blocks of a megabyte and more come fresh from the system, as the Windows heap gives
-// them, so that the figures for long lines compare like with like: by default glibc
-// keeps freed blocks of up to 32 MB for the next run of a benchmark, but not larger ones.
-const bool kLargeBlocksFresh = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB)) != 0;
+// Large blocks stay with the allocator between runs, whatever their size, so that the
+// figures for long lines show the work of the code and the memory, not the kernel's
+// first touch of fresh pages, which varies from run to run with the machine's load.
+// (By default glibc keeps freed blocks of up to 32 MB only: a 10 MB line would run on
+// memory already touched and a 40 MB one on fresh memory.)
+const bool kLargeBlocksKept =
+    mallopt(M_MMAP_MAX, 0) != 0 && mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max()) != 0;
 
 enum class Shape { Realistic, Line10MB, Line40MB, Line80MB, OneByteLines, Line10MBOfQuotes };
 
@@ -71,7 +75,7 @@ std::int64_t FileSize(const std::string& name) {
 
 void ReadAndParse(benchmark::State& state, Shape shape) {
     const std::string& name = InputFile(shape);
-    state.counters["large_blocks_fresh"] = kLargeBlocksFresh;
+    state.counters["large_blocks_kept"] = kLargeBlocksKept;
     ReportEntry entry;
     std::int64_t lines = 0;
     for (auto _ : state) {
