@@ -89,9 +89,10 @@ class FieldCutter {
 
 // The separators of a text, for a code page without lead bytes, in one pass that finds
 // separators and the first NUL together. Where the processor has SSE2, 16 places a
-// step: three loads, one, two and three bytes deep, compared with the separator's three
-// bytes at once give every place where a separator begins. A separator found in front
-// of the first NUL lies wholly in front of it (its bytes are no NUL).
+// step: three loads of 16 bytes, from the place and from one and two bytes on, compared
+// with the separator's three bytes, give every place of the 16 where a separator
+// begins. A separator found in front of the first NUL lies wholly in front of it (its
+// bytes are no NUL).
 void CutInOnePass(std::string_view text, FieldCutter& cutter) noexcept {
     const char* const data = text.data();
     const std::size_t size = text.size();
@@ -123,7 +124,8 @@ void CutInOnePass(std::string_view text, FieldCutter& cutter) noexcept {
         }
         for (; starts != 0; starts &= starts - 1) {
             const std::size_t start = from + static_cast<std::size_t>(std::countr_zero(starts));
-            // Separators may overlap ("," "," shares a quote): the one found first counts.
+            // Separators may overlap (",","" holds two that share a quote): the one found
+            // first counts, and the next field begins behind it.
             if (start >= cutter.FieldBegin() && cutter.CutAt(start)) {
                 return true;
             }
