@@ -124,7 +124,7 @@ void CutInOnePass(std::string_view text, FieldCutter& cutter) noexcept {
         }
         for (; starts != 0; starts &= starts - 1) {
             const std::size_t start = from + static_cast<std::size_t>(std::countr_zero(starts));
-            // Separators may overlap (",","" holds two that share a quote): the one found
+            // Separators may overlap (","," holds two that share a quote): the one found
             // first counts, and the next field begins behind it.
             if (start >= cutter.FieldBegin() && cutter.CutAt(start)) {
                 return true;
