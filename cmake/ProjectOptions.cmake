@@ -3,6 +3,7 @@
 # and the files are single-byte ANSI, so "ü" in a literal must become 0xFC.
 option(TW_SANITIZE "Native build: AddressSanitizer and UBSan" ON)
 option(TW_FUZZ "Build the libFuzzer targets instead of the tests (needs clang)" OFF)
+option(TW_BENCH "Build the benchmarks instead of the tests (scripts/bench.sh)" OFF)
 
 # clang takes no -fexec-charset but UTF-8: its literals would hold UTF-8, not the
 # bytes the host and the files use. Only the fuzz tree, which checks no message, may

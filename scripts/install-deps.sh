@@ -10,6 +10,7 @@ packages=(
   wine wine64 fonts-wine                                  # running it; fonts-wine has "MS Sans Serif"
   xvfb xauth imagemagick x11-utils                        # a screen for the window, screenshots
   e2fsprogs                                               # chattr, for the read-only file tests
+  libbenchmark-dev                                        # the native benchmarks (scripts/bench.sh)
 )
 
 missing=()

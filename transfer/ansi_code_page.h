@@ -7,4 +7,7 @@ namespace tw {
 
 bool IsAnsiLeadByte(unsigned char byte) noexcept;
 
+// False where IsAnsiLeadByte is false for every byte, so that a search may skip asking.
+bool AnsiCodePageHasLeadBytes() noexcept;
+
 }  // namespace tw

@@ -6,4 +6,8 @@ bool IsAnsiLeadByte(unsigned char) noexcept {
     return false;
 }
 
+bool AnsiCodePageHasLeadBytes() noexcept {
+    return false;
+}
+
 }  // namespace tw

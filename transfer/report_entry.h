@@ -30,9 +30,9 @@ inline constexpr std::string_view kFieldSeparator = "\",\"";
 // `remainder` takes all of it. The search ends at the first NUL byte of `text`.
 void SplitField(std::string& text, std::string_view separator, std::string& remainder);
 
-// Sets all nine fields of `entry` from one line (without its line end). Checks
-// nothing and never raises: a failure inside stops it, and the fields not reached
-// keep their earlier texts.
+// Sets all nine fields of `entry` from one line (without its line end), which may lie
+// in one of the entry's own texts. Checks nothing and never raises: a failure inside
+// stops it, and the fields not reached keep their earlier texts.
 void ParseEntryLine(std::string_view line, ReportEntry& entry) noexcept;
 
 // Splits a slot text at its first hyphen: `fieldKey` is what stands in front of it,

@@ -34,12 +34,18 @@ std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type) {
         if (atEnd) {
             break;
         }
-        const std::string line = textFile_.ReadLine();
-        textFile_.IOTest();
-        ParseEntryLine(line, entry_);
+        {
+            // A line longer than the read buffer is gathered here, and let go before the
+            // writes: the registry converts each text it is given to UTF-16, two bytes a
+            // byte, and the line need not lie in memory beside the entry and that copy.
+            std::string longLine;
+            const std::string_view line = textFile_.ReadLine(longLine);
+            textFile_.IOTest();
+            ParseEntryLine(line, entry_);
+        }
 
         propertiesAccessor_->WriteValue(entry_.Position, entry_.PropertiesValue);
-        entryPath_ = basePath_ + typeSegment_ + entry_.FieldKey;
+        entryPath_.assign(basePath_).append(typeSegment_).append(entry_.FieldKey);
         entryAccessor_->OpenOrCreateKey(entryPath_);
         entryAccessor_->WriteValue(std::string(kBoldValue), entry_.Bold);
         entryAccessor_->WriteValue(std::string(kCaptionValue), entry_.Caption);

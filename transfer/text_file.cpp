@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "exception.h"
@@ -29,7 +30,7 @@ void TextFile::Bind(std::string fileName) {
     }
     fileName_ = std::move(fileName);  // any length: the system judges the name at the open
     writeCount_ = 0;
-    readPosition_ = readEnd_ = 0;
+    ForgetReadBuffer();
 }
 
 void TextFile::OpenForReading() {
@@ -41,7 +42,7 @@ void TextFile::OpenForReading() {
         return;
     }
     readBuffer_.resize(kReadBlock);
-    readPosition_ = readEnd_ = 0;
+    ForgetReadBuffer();
     mode_ = Mode::Reading;
 }
 
@@ -61,47 +62,62 @@ void TextFile::OpenForWriting() {
     mode_ = Mode::Writing;
 }
 
-bool TextFile::EndOfFile() {
+// The end-of-file test where the read buffer holds no byte or the file is not open for
+// reading.
+bool TextFile::EndOfFileAfterBuffer() {
     if (!CanRead()) {
         return true;
     }
-    if (readPosition_ == readEnd_ && !FillReadBuffer()) {
-        return true;
+    // A Ctrl-Z never lies between readPosition_ and readEnd_: the fetch cut it off.
+    return readPosition_ == readEnd_ && !FillReadBuffer();
+}
+
+std::string_view TextFile::ReadLine(std::string& longLine) {
+    longLine.clear();
+    if (!CanRead()) {
+        return {};
     }
-    return readBuffer_[readPosition_] == kEndOfText;
+    bool gathering = false;  // the line goes on beyond a block: its bytes are in longLine
+    for (;;) {
+        if (readPosition_ == readEnd_ && !FillReadBuffer()) {
+            return longLine;  // the end of the file, a Ctrl-Z or a failure ends the line
+        }
+        const char* const begin = readBuffer_.data() + readPosition_;
+        const std::size_t available = readEnd_ - readPosition_;
+        const auto* const carriageReturn =
+            static_cast<const char*>(std::memchr(begin, kCarriageReturn, available));
+        if (carriageReturn == nullptr) {
+            longLine.append(begin, available);
+            readPosition_ = readEnd_;
+            gathering = true;
+            continue;  // the line goes on in the next block
+        }
+        const std::string_view inBlock(begin, static_cast<std::size_t>(carriageReturn - begin));
+        readPosition_ += inBlock.size() + 1;  // past the CR
+        std::string_view line = inBlock;
+        if (gathering || readPosition_ == readEnd_) {
+            // Whether an LF follows the CR may only show in the next block, which takes
+            // the place of this one: the line is kept in longLine first.
+            longLine.append(inBlock);
+            line = longLine;
+            if (readPosition_ == readEnd_ && !FillReadBuffer()) {
+                return line;
+            }
+        }
+        if (readBuffer_[readPosition_] == kLineFeed) {
+            ++readPosition_;  // an LF right behind the CR belongs to the same line end
+        }
+        return line;
+    }
 }
 
 std::string TextFile::ReadLine() {
-    std::string line;
-    if (!CanRead()) {
-        return line;
+    std::string longLine;
+    const std::string_view line = ReadLine(longLine);
+    if (line.data() == longLine.data() && line.size() == longLine.size()) {
+        return longLine;
     }
-    for (;;) {
-        if (readPosition_ == readEnd_ && !FillReadBuffer()) {
-            return line;  // the end of the file ends the last line
-        }
-        const char* const begin = readBuffer_.data() + readPosition_;
-        const char* const end = readBuffer_.data() + readEnd_;
-        const char* const stop = std::find_if(
-            begin, end, [](char c) { return c == kCarriageReturn || c == kEndOfText; });
-        line.append(begin, stop);
-        readPosition_ += static_cast<std::size_t>(stop - begin);
-        if (stop == end) {
-            continue;  // the line goes on in the next block
-        }
-        if (*stop == kEndOfText) {
-            return line;  // stays in place: the file ends here for every later call too
-        }
-        ++readPosition_;  // the CR; an LF right behind it belongs to the same line end,
-                          // even where it arrives only with the next block
-        if (readPosition_ == readEnd_ && !FillReadBuffer()) {
-            return line;
-        }
-        if (readBuffer_[readPosition_] == kLineFeed) {
-            ++readPosition_;
-        }
-        return line;
-    }
+    return std::string(line);
 }
 
 void TextFile::WriteText(std::string_view text) {
@@ -132,7 +148,7 @@ void TextFile::Close() {
     }
     HoldPending(files_.Close(file_));
     mode_ = Mode::Closed;
-    readPosition_ = readEnd_ = 0;
+    ForgetReadBuffer();
 }
 
 void TextFile::Release() noexcept {
@@ -140,11 +156,9 @@ void TextFile::Release() noexcept {
     pendingCode_ = 0;
 }
 
-void TextFile::IOTest() {
-    if (pendingCode_ != 0) {
-        const platform::IoCode code = std::exchange(pendingCode_, 0);
-        throw EInOutError(code);
-    }
+void TextFile::RaisePending() {
+    const platform::IoCode code = std::exchange(pendingCode_, 0);
+    throw EInOutError(code);
 }
 
 bool TextFile::IsOpen() const noexcept {
@@ -173,14 +187,29 @@ bool TextFile::CanWrite() noexcept {
     return false;
 }
 
-// Fetches the next block. False at the end of the file or on a failure (then pending).
+// Fetches the next block. False at the end of the file, behind a Ctrl-Z, or on a
+// failure (then pending).
 bool TextFile::FillReadBuffer() {
     readPosition_ = readEnd_ = 0;
+    if (endOfText_) {
+        return false;  // nothing behind a Ctrl-Z is ever read
+    }
     std::size_t got = 0;
     const auto code = files_.Read(file_, readBuffer_.data(), readBuffer_.size(), got);
     HoldPending(code);
     readEnd_ = code == 0 ? got : 0;
+    // The file ends in front of its first Ctrl-Z: the block is cut there, once, so that
+    // a line's search has only the CR to look for.
+    if (const void* ctrlZ = std::memchr(readBuffer_.data(), kEndOfText, readEnd_)) {
+        readEnd_ = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - readBuffer_.data());
+        endOfText_ = true;
+    }
     return readEnd_ > 0;
+}
+
+void TextFile::ForgetReadBuffer() noexcept {
+    readPosition_ = readEnd_ = 0;
+    endOfText_ = false;
 }
 
 void TextFile::Append(const char* bytes, std::size_t count) {
@@ -215,7 +244,7 @@ void TextFile::CloseQuietly() noexcept {
     files_.Close(file_);
     mode_ = Mode::Closed;
     writeCount_ = 0;
-    readPosition_ = readEnd_ = 0;
+    ForgetReadBuffer();
 }
 
 }  // namespace tw

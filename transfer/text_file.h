@@ -40,9 +40,18 @@ class TextFile {
     // when there is none).
     void OpenForWriting();
 
-    // True where no byte is left or the next byte is Ctrl-Z; true on failure.
-    bool EndOfFile();
-    // The current line without its line end; on failure, the text read until then.
+    // True where no byte is left or the next byte is Ctrl-Z; true on failure. (Inline
+    // while bytes are at hand: it is asked once a line.)
+    bool EndOfFile() {
+        return !(mode_ == Mode::Reading && readPosition_ < readEnd_) && EndOfFileAfterBuffer();
+    }
+    // The current line without its line end, moving past the line end; on failure, the
+    // text read until then. The line is a view into the read buffer where it lies in one
+    // fetched block with its line end, so that reading it copies nothing; else it is
+    // gathered in `longLine`. The view holds until the next operation on this file or
+    // the next change of `longLine`.
+    std::string_view ReadLine(std::string& longLine);
+    // The same, as a text of its own.
     std::string ReadLine();
 
     void WriteText(std::string_view text);
@@ -58,7 +67,11 @@ class TextFile {
     void Release() noexcept;
 
     // Raises EInOutError for a pending error code and clears it; else does nothing.
-    void IOTest();
+    void IOTest() {
+        if (pendingCode_ != 0) {
+            RaisePending();
+        }
+    }
 
     bool IsOpen() const noexcept;
     const std::string& FileName() const noexcept { return fileName_; }
@@ -76,11 +89,14 @@ class TextFile {
     static constexpr std::size_t kReadBlock = 64 * 1024;
 #endif
 
+    bool EndOfFileAfterBuffer();
+    [[noreturn]] void RaisePending();
     // Keeps `code` (when not 0) as the pending one, replacing an earlier one.
     void HoldPending(platform::IoCode code) noexcept;
     bool CanRead() noexcept;
     bool CanWrite() noexcept;
     bool FillReadBuffer();
+    void ForgetReadBuffer() noexcept;
     void Append(const char* bytes, std::size_t count);
     platform::IoCode WriteOutBuffer() noexcept;
     void CloseQuietly() noexcept;
@@ -96,7 +112,8 @@ class TextFile {
 
     std::vector<char> readBuffer_;  // kReadBlock bytes once the first file is read
     std::size_t readPosition_ = 0;  // next byte to hand out
-    std::size_t readEnd_ = 0;       // end of the bytes fetched
+    std::size_t readEnd_ = 0;       // end of the bytes fetched, or the Ctrl-Z among them
+    bool endOfText_ = false;        // a Ctrl-Z was fetched: nothing more is read
 };
 
 }  // namespace tw

@@ -1,6 +1,8 @@
-// Reading any file through TextFile gives exactly the lines of a plain reference
-// reading of the line rules: CR LF or a lone CR ends a line, Ctrl-Z ends the file, the
-// last line needs no line end and a line end at the very end adds no line.
+// Reading any file through TextFile, line by line both ways (a text of its own, and a
+// view into the reader's buffer or the caller's long-line text), gives exactly the
+// lines of a plain reference reading of the line rules: CR LF or a lone CR ends a line,
+// Ctrl-Z ends the file, the last line needs no line end and a line end at the very end
+// adds no line.
 #include <unistd.h>
 
 #include <cstddef>
@@ -63,10 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.Bind(scratch.name);
     file.OpenForReading();
     file.IOTest();
+    // Each line in turn as a text of its own and as a view, as the load reads them.
     std::vector<std::string> lines;
+    std::string longLine;
     while (!file.EndOfFile()) {
         file.IOTest();
-        lines.push_back(file.ReadLine());
+        if (lines.size() % 2 == 0) {
+            lines.push_back(file.ReadLine());
+        } else {
+            lines.emplace_back(file.ReadLine(longLine));
+        }
         file.IOTest();
     }
     file.Close();

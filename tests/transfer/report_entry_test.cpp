@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "entry_line_fields.h"
+#include "entry_line_reference.h"
 #include "temp_folder.h"
 #include "text_file.h"
 
@@ -101,6 +103,87 @@ TEST(ParseEntryLineTest, SetsEveryFieldAgainForEachLine) {
     ParseEntryLine(R"("5")", entry);
     EXPECT_EQ(LineFields(entry), (std::vector<std::string>{"", "", "", "", "", "", "", "5"}));
     EXPECT_EQ(entry.PropertiesValue, "-");
+}
+
+// A line handed over from one of the entry's own fields parses as a copy of it would.
+TEST(ParseEntryLineTest, TakesApartALineThatLiesInTheEntryItself) {
+    const std::string line = R"("1","Key","x","0","Caption long enough for the heap","2","F","8")";
+    ReportEntry expected;
+    ParseEntryLine(line, expected);
+    ReportEntry entry;
+    for (std::string ReportEntry::*field :
+         {&ReportEntry::Caption, &ReportEntry::Position, &ReportEntry::FontSize}) {
+        entry.*field = line;
+        ParseEntryLine(entry.*field, entry);
+        EXPECT_EQ(LineFields(entry), LineFields(expected));
+        EXPECT_EQ(entry.PropertiesValue, expected.PropertiesValue);
+    }
+}
+
+// Shift_JIS lead bytes, standing in for a double-byte ANSI code page.
+bool IsShiftJisLeadByte(unsigned char byte) noexcept {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+TEST(FindSeparatorTest, UnderADoubleByteCodePageAMatchBeginsWithACharacter) {
+    struct Case {
+        std::string text;
+        std::size_t singleByte, doubleByte;  // npos: none
+    } const cases[] = {
+        {R"(a","b)", 1, 1},
+        {"\x81"
+         R"(","b)",
+         1, std::string::npos},  // the quote is the lead byte's second byte
+        {"\x81x"
+         R"(","b)",
+         2, 2},  // a whole character in front of it
+        {"\x81\x81"
+         R"(","b)",
+         2, 2},  // the second \x81 is a second byte
+        {"\x81"
+         R"(",","b)",
+         1, 3},  // the next separator counts instead
+        {R"(",)", std::string::npos, std::string::npos},
+        {"", std::string::npos, std::string::npos},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindSeparator(c.text, kFieldSeparator, nullptr), c.singleByte) << c.text;
+        EXPECT_EQ(FindSeparator(c.text, kFieldSeparator, IsShiftJisLeadByte), c.doubleByte)
+            << c.text;
+    }
+}
+
+// The one-pass search looks at 16 places a step and ends at the first NUL: lines of
+// every length up to several steps, thick with quotes, commas, NULs and lead bytes, so
+// that separators and NULs fall on every place of a step and across steps, and
+// separators overlap. Each is taken apart as the plain rules take it apart.
+TEST(FindEntryLineFieldsTest, AgreesWithThePlainRulesWhereverSeparatorsAndNulsFall) {
+    std::mt19937 random(1215);
+    const std::string alphabet = std::string(R"(",","a)") + "\x81" + '\0';
+    const std::string separator(kFieldSeparator);
+    for (int n = 0; n < 20000; ++n) {
+        std::string line;
+        const std::size_t length = random() % 80;
+        while (line.size() < length) {
+            // Whole separators half of the time, so that lines have their fields.
+            line += random() % 2 ? separator
+                                 : std::string(1, alphabet[random() % (alphabet.size() - 1)]);
+        }
+        if (random() % 4 == 0 && !line.empty()) {
+            line[random() % line.size()] = '\0';
+        }
+        for (const LeadByteTest leadBytes : {LeadByteTest{nullptr}, &IsShiftJisLeadByte}) {
+            const EntryLineFields fields = FindEntryLineFields(line, leadBytes);
+            std::vector<std::string> found;
+            for (const FieldSpan& field : fields) {
+                found.emplace_back(field.In(line));
+            }
+            const auto expected = test::ReferenceEntryLineFields(line, leadBytes);
+            ASSERT_EQ(found, std::vector<std::string>(expected.begin(), expected.end()))
+                << "line of " << line.size() << " bytes, "
+                << (leadBytes ? "double-byte" : "single-byte") << " code page";
+        }
+    }
 }
 
 TEST(SplitFieldTest, HeadAndRemainder) {

@@ -54,14 +54,17 @@ int RaisedCode(TextFile& file) {
     return IOTestOutcome(file).code;
 }
 
-// Reads a file as a load does, with the I/O test behind every step. Gives up after
-// `maxLines`, so that a reader which stops moving fails instead of hanging.
+// Reads a file as a load does, with the I/O test behind every step, each line in turn
+// as a text of its own and as a view (the load's way), so that every case runs through
+// both. Gives up after `maxLines`, so that a reader which stops moving fails instead of
+// hanging.
 std::vector<std::string> ReadLines(const std::string& name, std::size_t maxLines) {
     TextFile file;
     file.Bind(name);
     file.OpenForReading();
     file.IOTest();
     std::vector<std::string> lines;
+    std::string longLine = "left from before";
     for (;;) {
         const bool end = file.EndOfFile();
         file.IOTest();
@@ -72,7 +75,11 @@ std::vector<std::string> ReadLines(const std::string& name, std::size_t maxLines
             ADD_FAILURE() << "more than " << maxLines << " lines";
             break;
         }
-        lines.push_back(file.ReadLine());
+        if (lines.size() % 2 == 0) {
+            lines.push_back(file.ReadLine());
+        } else {
+            lines.emplace_back(file.ReadLine(longLine));
+        }
         file.IOTest();
     }
     file.Close();

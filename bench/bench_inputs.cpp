@@ -1,0 +1,79 @@
+#include "bench_inputs.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace tw::bench {
+
+namespace fs = std::filesystem;
+
+std::string SampleLayout() {
+    std::ifstream in(TW_SAMPLE_LAYOUT, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || bytes.str().empty()) {
+        throw std::runtime_error("cannot read the sample layout " TW_SAMPLE_LAYOUT);
+    }
+    return bytes.str();
+}
+
+std::string Repeated(std::string_view lines, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + lines.size());
+    while (text.size() < bytes) {
+        text += lines;
+    }
+    return text;
+}
+
+std::string LineWithCaption(std::string_view caption) {
+    return "\"0\",\"Titel\",\"1\",\"1\",\"" + std::string(caption) +
+           "\",\"30\",\"Arial\",\"8\"\r\n";
+}
+
+std::string DistinctEntries(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "\"" + n + "\",\"Feld" + n +
+                "\",\"1\",\"0\",\"Gr\xF6\xDF"
+                "e " +
+                n + "\",\"12\",\"Arial\",\"8\"\r\n";
+    }
+    return text;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / ("tw-bench-" + std::to_string(entropy()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("no scratch folder could be created");
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::Write(std::string_view leaf, std::string_view bytes) const {
+    const std::string name = *this / leaf;
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + name);
+    }
+    return name;
+}
+
+std::string ScratchFolder::operator/(std::string_view leaf) const {
+    return (path_ / fs::path(std::string(leaf))).string();
+}
+
+}  // namespace tw::bench

@@ -1,0 +1,44 @@
+// A load or a save as a process of its own, for the comparison with reg.exe, which
+// runs as one; and a load that reports how far it raised the process's peak memory.
+//
+//   transfer_process.exe load <file> <type>
+//   transfer_process.exe save <file> <type>
+//   transfer_process.exe peak <file> <type>   prints the peak working set in bytes
+//                                             above the working set before the load
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "process_memory.h"
+#include "registry_store_win32.h"
+#include "report_transfer.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: transfer_process.exe load|save|peak <file> <type>\n");
+        return 2;
+    }
+    try {
+        tw::Win32RegistryStore store;
+        tw::ReportTransfer transfer(store);
+        const std::string operation = argv[1];
+        const auto type = static_cast<tw::ReportType>(std::atoi(argv[3]));
+        if (operation == "save") {
+            transfer.Save(argv[2], type);
+        } else if (operation == "load") {
+            transfer.Load(argv[2], type);
+        } else if (operation == "peak") {
+            const tw::test::ProcessMemory before = tw::test::CurrentProcessMemory();
+            transfer.Load(argv[2], type);
+            const tw::test::ProcessMemory after = tw::test::CurrentProcessMemory();
+            std::printf("%zu\n", after.peakWorkingSet - before.workingSet);
+        } else {
+            return 2;
+        }
+        return 0;
+    } catch (const std::exception& e) {  // our Exception among them
+        std::fprintf(stderr, "transfer_process: %s\n", e.what());
+        return 1;
+    }
+}

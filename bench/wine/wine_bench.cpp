@@ -1,0 +1,234 @@
+// The figures under Wine, measured in one run and interleaved: each round runs every
+// figure once with ours and once with its baseline, ours first in even rounds and
+// second in odd ones, so that a slow moment of the machine falls on both. Wall-clock
+// seconds, one sample a line ("sample", figure, variant, round, seconds), which
+// bench/report.py turns into medians, spreads and ratios.
+//
+// Besides the times: the program's file size, and the peak memory of a load of one
+// 50 MB line (in bytes, each in a process of its own) against the line's size.
+//
+//   wine_bench.exe [rounds]     (default 9 rounds)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "bare_registry_loops.h"
+#include "bench_inputs.h"
+#include "process_timing.h"
+#include "registry_store_win32.h"
+#include "report_transfer.h"
+
+namespace tw::bench {
+namespace {
+
+// In-process figures take milliseconds: each round takes this many samples of them.
+constexpr int kInProcessSamplesPerRound = 5;
+constexpr std::size_t kLongCaptionBytes = 50 * 1024 * 1024;
+constexpr int kPeakSamples = 3;
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string TypeKeyForReg(ReportType type) {
+    std::string key =
+        "HKEY_CURRENT_USER\\" + std::string(kSettingsRoot) + std::string(TypeSegment(type));
+    key.pop_back();
+    return key;
+}
+
+void CreateKey(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        throw std::runtime_error("cannot create " + path);
+    }
+    RegCloseKey(key);
+}
+
+// Seconds, or bytes for the size and memory figures; negative where the run failed.
+void PrintSample(const char* figure, const char* variant, int round, double value) {
+    if (value < 0) {
+        std::fprintf(stderr, "%s (%s) failed in round %d\n", figure, variant, round);
+        return;
+    }
+    std::printf("sample\t%s\t%s\t%d\t%.9f\n", figure, variant, round, value);
+    std::fflush(stdout);
+}
+
+double FileSize(const std::string& name) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &attributes)) {
+        return -1;
+    }
+    return static_cast<double>(attributes.nFileSizeLow) +
+           static_cast<double>(attributes.nFileSizeHigh) * 4294967296.0;
+}
+
+// The peak of a load of one long line, each sample in a fresh process.
+void PeakMemory(const ScratchFolder& folder, const std::string& process) {
+    const std::string line =
+        folder.Write("long-line.twr", LineWithCaption(std::string(kLongCaptionBytes, 'x')));
+    const std::string output = folder / "peak.txt";
+    for (int sample = 0; sample < kPeakSamples; ++sample) {
+        double growth = -1;
+        // The list report's keys: the table's and the single comic's hold the other data.
+        if (RunToEnd(process + " peak " + Quoted(line) + " 1", output) >= 0) {
+            std::ifstream in(output);
+            in >> growth;
+        }
+        // Gone at once: the registry server would otherwise write 50 MB to disk at each
+        // of its periodic saves, and slow down every figure behind this one.
+        RegDeleteTreeA(HKEY_CURRENT_USER, (std::string(kSettingsRoot) + "List\\Titel").c_str());
+        PrintSample("peak_memory_50MB_line", "ours", sample, growth);
+        PrintSample("peak_memory_50MB_line", "line", sample, FileSize(line));
+    }
+}
+
+double Timed(const std::function<void()>& run) {
+    const double start = Now();
+    run();
+    return Now() - start;
+}
+
+// One sample of ours and one of the baseline, in the order the round asks for.
+void Pair(int round, const char* figure, const std::function<double()>& ours, const char* baseline,
+          const std::function<double()>& base) {
+    if (round % 2 == 0) {
+        PrintSample(figure, "ours", round, ours());
+        PrintSample(figure, baseline, round, base());
+    } else {
+        PrintSample(figure, baseline, round, base());
+        PrintSample(figure, "ours", round, ours());
+    }
+}
+
+// Whether Wine leaves the programs' windows to a window manager (Wine's default) or
+// draws their frames itself (as the test prefixes have it). Read at each start.
+void SetManagedWindows(bool managed) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr,
+                    REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(managed ? "Y" : "N"),
+                   2);
+    RegCloseKey(key);
+}
+
+// Start-up and exit of the program and of the empty window, one launch each.
+void WindowPair(int round, bool managed) {
+    SetManagedWindows(managed);
+    struct Figures {
+        double start = -1;
+        WindowedProgram::Exit exit;
+    } ours, empty;
+    auto run = [](const char* program, const char* windowClass, Figures& figures) {
+        WindowedProgram launched(program, windowClass);
+        figures.start = launched.StartSeconds();
+        figures.exit = launched.CloseAndWait();
+    };
+    if (round % 2 == 0) {
+        run(TW_PROGRAM_PATH, "TForm1", ours);
+        run(TW_EMPTY_WINDOW_PATH, "EmptyWindow", empty);
+    } else {
+        run(TW_EMPTY_WINDOW_PATH, "EmptyWindow", empty);
+        run(TW_PROGRAM_PATH, "TForm1", ours);
+    }
+    const std::string suffix = managed ? "_managed" : "_unmanaged";
+    const std::pair<std::string, const Figures*> programs[] = {{"ours", &ours},
+                                                               {"empty_window", &empty}};
+    for (const auto& [variant, figures] : programs) {
+        PrintSample(("startup" + suffix).c_str(), variant.c_str(), round, figures->start);
+        PrintSample(("exit_windows" + suffix).c_str(), variant.c_str(), round,
+                    figures->exit.windowsSeconds);
+        PrintSample(("exit_linux" + suffix).c_str(), variant.c_str(), round,
+                    figures->exit.linuxSeconds);
+    }
+}
+
+int RunAll(int rounds) {
+    ScratchFolder folder;
+    const std::string layout38 = folder.Write("layout38.twr", SampleLayout());
+    const std::string entries10k = folder.Write("entries10000.twr", DistinctEntries(10000));
+    const std::string saved = folder / "saved.twr";
+    const std::string savedBare = folder / "saved-bare.twr";
+    const std::string table38Reg = folder / "table38.reg";
+    const std::string comic10kReg = folder / "comic10000.reg";
+    const std::string exportedReg = folder / "exported.reg";
+    const ReportType table = ReportType::Table;
+    const ReportType comic = ReportType::Comic;  // the 10,000 entries, apart from the 38
+    for (ReportType type : {table, ReportType::List, comic}) {
+        CreateKey(std::string(kSettingsRoot) + std::string(TypeSegment(type)) + "Properties");
+    }
+
+    Win32RegistryStore store;
+    ReportTransfer transfer(store);
+    // The same data for reg import: what reg export makes of the loaded keys.
+    transfer.Load(layout38, table);
+    transfer.Load(entries10k, comic);
+    if (RunToEnd("reg.exe export " + Quoted(TypeKeyForReg(table)) + " " + Quoted(table38Reg) +
+                 " /y") < 0 ||
+        RunToEnd("reg.exe export " + Quoted(TypeKeyForReg(comic)) + " " + Quoted(comic10kReg) +
+                 " /y") < 0) {
+        throw std::runtime_error("reg export failed");
+    }
+    const auto prepared38 = PrepareEntries(layout38, table);
+    const auto prepared10k = PrepareEntries(entries10k, comic);
+    const std::string process = Quoted(TW_TRANSFER_PROCESS_PATH);
+
+    PrintSample("exe_size", "ours", 0, FileSize(TW_PROGRAM_PATH));
+    PrintSample("exe_size", "empty_window", 0, FileSize(TW_EMPTY_WINDOW_PATH));
+
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < kInProcessSamplesPerRound; ++i) {
+            const int sample = round * kInProcessSamplesPerRound + i;
+            Pair(
+                sample, "load_38", [&] { return Timed([&] { transfer.Load(layout38, table); }); },
+                "bare_loop", [&] { return Timed([&] { BareLoad(layout38, table, prepared38); }); });
+            Pair(
+                sample, "save_38", [&] { return Timed([&] { transfer.Save(saved, table); }); },
+                "bare_loop", [&] { return Timed([&] { BareSave(savedBare, table); }); });
+        }
+        Pair(
+            round, "load_10000", [&] { return Timed([&] { transfer.Load(entries10k, comic); }); },
+            "bare_loop", [&] { return Timed([&] { BareLoad(entries10k, comic, prepared10k); }); });
+
+        Pair(
+            round, "load_38_process",
+            [&] { return RunToEnd(process + " load " + Quoted(layout38) + " 0"); }, "reg_import",
+            [&] { return RunToEnd("reg.exe import " + Quoted(table38Reg)); });
+        Pair(
+            round, "load_10000_process",
+            [&] { return RunToEnd(process + " load " + Quoted(entries10k) + " 2"); }, "reg_import",
+            [&] { return RunToEnd("reg.exe import " + Quoted(comic10kReg)); });
+        Pair(
+            round, "save_38_process",
+            [&] { return RunToEnd(process + " save " + Quoted(saved) + " 0"); }, "reg_export",
+            [&] {
+                return RunToEnd("reg.exe export " + Quoted(TypeKeyForReg(table)) + " " +
+                                Quoted(exportedReg) + " /y");
+            });
+
+        WindowPair(round, false);
+        WindowPair(round, true);
+    }
+    // Last: a registry that has held 50 MB values works slower for a while.
+    PeakMemory(folder, process);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tw::bench
+
+int main(int argc, char** argv) {
+    try {
+        return tw::bench::RunAll(argc == 2 ? std::atoi(argv[1]) : 9);
+    } catch (const std::exception& e) {  // our Exception among them
+        std::fprintf(stderr, "wine_bench: %s\n", e.what());
+        return 1;
+    }
+}
