@@ -1,8 +1,6 @@
-// A load or a save as a process of its own, for the comparison with reg.exe, which
-// runs as one; and a load that reports how far it raised the process's peak memory.
+// A load in a process of its own that reports how far it raised the process's peak
+// memory (the program's own command line runs the loads and saves that are timed).
 //
-//   transfer_process.exe load <file> <type>
-//   transfer_process.exe save <file> <type>
 //   transfer_process.exe peak <file> <type>   prints the peak working set in bytes
 //                                             above the working set before the load
 #include <cstdio>
@@ -16,7 +14,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: transfer_process.exe load|save|peak <file> <type>\n");
+        std::fprintf(stderr, "usage: transfer_process.exe peak <file> <type>\n");
         return 2;
     }
     try {
@@ -24,11 +22,7 @@ int main(int argc, char** argv) {
         tw::ReportTransfer transfer(store);
         const std::string operation = argv[1];
         const auto type = static_cast<tw::ReportType>(std::atoi(argv[3]));
-        if (operation == "save") {
-            transfer.Save(argv[2], type);
-        } else if (operation == "load") {
-            transfer.Load(argv[2], type);
-        } else if (operation == "peak") {
+        if (operation == "peak") {
             const tw::test::ProcessMemory before = tw::test::CurrentProcessMemory();
             transfer.Load(argv[2], type);
             const tw::test::ProcessMemory after = tw::test::CurrentProcessMemory();

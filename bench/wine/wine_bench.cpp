@@ -179,6 +179,7 @@ int RunAll(int rounds) {
     const auto prepared38 = PrepareEntries(layout38, table);
     const auto prepared10k = PrepareEntries(entries10k, comic);
     const std::string process = Quoted(TW_TRANSFER_PROCESS_PATH);
+    const std::string program = Quoted(TW_PROGRAM_PATH);  // its command line, as a script runs it
 
     PrintSample("exe_size", "ours", 0, FileSize(TW_PROGRAM_PATH));
     PrintSample("exe_size", "empty_window", 0, FileSize(TW_EMPTY_WINDOW_PATH));
@@ -199,15 +200,16 @@ int RunAll(int rounds) {
 
         Pair(
             round, "load_38_process",
-            [&] { return RunToEnd(process + " load " + Quoted(layout38) + " 0"); }, "reg_import",
-            [&] { return RunToEnd("reg.exe import " + Quoted(table38Reg)); });
+            [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
+            "reg_import", [&] { return RunToEnd("reg.exe import " + Quoted(table38Reg)); });
         Pair(
             round, "load_10000_process",
-            [&] { return RunToEnd(process + " load " + Quoted(entries10k) + " 2"); }, "reg_import",
-            [&] { return RunToEnd("reg.exe import " + Quoted(comic10kReg)); });
+            [&] { return RunToEnd(program + " /load " + Quoted(entries10k) + " /type Comic /q"); },
+            "reg_import", [&] { return RunToEnd("reg.exe import " + Quoted(comic10kReg)); });
         Pair(
             round, "save_38_process",
-            [&] { return RunToEnd(process + " save " + Quoted(saved) + " 0"); }, "reg_export",
+            [&] { return RunToEnd(program + " /save " + Quoted(saved) + " /type Tabelle /q"); },
+            "reg_export",
             [&] {
                 return RunToEnd("reg.exe export " + Quoted(TypeKeyForReg(table)) + " " +
                                 Quoted(exportedReg) + " /y");
