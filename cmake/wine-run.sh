@@ -10,6 +10,9 @@
 #
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
+# Where standard output is a terminal (a person, or terminal_test.py), the program
+# writes to it directly, as a program started from a shell does; skips are then read
+# from GoogleTest's own summary.
 set -u
 
 wine=/usr/lib/wine/wine64
@@ -64,12 +67,19 @@ tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefi
 cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
 export WINEPREFIX="$prefix"
 
-output="$prefix/run.log"
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@" 2>&1 | tee "$output"
-else
-    "$wine" "$@" 2>&1 | tee "$output"
+run() {
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@"
+    else
+        "$wine" "$@"
+    fi
+}
+if [ -t 1 ]; then
+    run "$@"
+    exit $?
 fi
+output="$prefix/run.log"
+run "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$output"; then
     echo "wine-run.sh: passed, but these cases were skipped:"
