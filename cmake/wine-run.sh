@@ -5,8 +5,8 @@
 # the tests run (booting takes seconds, copying well under two). The template is kept
 # in the build tree and booted again only when Wine's version or this recipe changes.
 # system32 is hard-linked, since nothing writes there; everything else, the registry
-# above all, is a private copy, so tests never see each other's keys. GUI programs get
-# their own Xvfb display when none is set.
+# above all, is a private copy, so tests never see each other's keys. Each run gets an
+# Xvfb screen of its own when no display is set.
 #
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
@@ -57,9 +57,14 @@ if [ ! -d "$template" ]; then
 fi
 
 prefix=$(mktemp -d "$here_build/wine-prefix.XXXXXX")
+screen=""
 cleanup() {
     WINEPREFIX="$prefix" "$server" -k >/dev/null 2>&1
     WINEPREFIX="$prefix" "$server" -w >/dev/null 2>&1
+    if [ -n "$screen" ]; then
+        kill "$screen" 2>/dev/null
+        wait "$screen" 2>/dev/null
+    fi
     rm -rf "$prefix"
 }
 trap cleanup EXIT
@@ -67,19 +72,30 @@ tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefi
 cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
 export WINEPREFIX="$prefix"
 
-run() {
-    if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@"
-    else
-        "$wine" "$@"
+# A screen of its own where none is set. Xvfb takes the first free display number
+# itself (-displayfd) and writes it once it accepts clients, so runs started side by
+# side never reach for the same one.
+if [ -z "${DISPLAY:-}" ]; then
+    mkfifo "$prefix/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        3>"$prefix/display" >"$prefix/xvfb.log" 2>&1 &
+    screen=$!
+    number=""
+    read -r -t 60 number < "$prefix/display"
+    if [ -z "$number" ]; then
+        echo "wine-run.sh: Xvfb did not start:" >&2
+        cat "$prefix/xvfb.log" >&2
+        exit 2
     fi
-}
+    export DISPLAY=":$number"
+fi
+
 if [ -t 1 ]; then
-    run "$@"
+    "$wine" "$@"
     exit $?
 fi
 output="$prefix/run.log"
-run "$@" 2>&1 | tee "$output"
+"$wine" "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$output"; then
     echo "wine-run.sh: passed, but these cases were skipped:"
