@@ -8,6 +8,12 @@
 # above all, is a private copy, so tests never see each other's keys. Each run gets an
 # Xvfb screen of its own when no display is set.
 #
+# WINE_RUN_VIRTUAL_DESKTOP=WIDTHxHEIGHT runs the program in a Wine virtual desktop of
+# that size, set in this run's copy of the registry. There Wine alone decides which of
+# its windows has the focus; on the bare X screen it also follows the X server's focus
+# events, read whenever the window's thread next waits, so a window closed within
+# milliseconds of opening can leave one behind that hands the foreground to the desktop.
+#
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
 # Where standard output is a terminal (a person, or terminal_test.py), the program
@@ -71,6 +77,11 @@ trap cleanup EXIT
 tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
 cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
 export WINEPREFIX="$prefix"
+if [ -n "${WINE_RUN_VIRTUAL_DESKTOP:-}" ]; then
+    printf '\n[Software\\\\Wine\\\\Explorer]\n"Desktop"="Default"\n' >> "$prefix/user.reg"
+    printf '\n[Software\\\\Wine\\\\Explorer\\\\Desktops]\n"Default"="%s"\n' \
+        "$WINE_RUN_VIRTUAL_DESKTOP" >> "$prefix/user.reg"
+fi
 
 # A screen of its own where none is set. Xvfb takes the first free display number
 # itself (-displayfd) and writes it once it accepts clients, so runs started side by

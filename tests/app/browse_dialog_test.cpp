@@ -76,8 +76,9 @@ class BrowseDialogTest : public FormTest {
             }
             PressDialogButton(dialog, IDOK);
         });
+        // Sent: the dialog has been answered and has closed when the click returns.
         SendMessageA(form_->Button1.Handle, BM_CLICK, 0, 0);
-        Pump();
+        PumpUntilActive();
         EXPECT_EQ(watcher.Seen(), 1);
         return seen;
     }

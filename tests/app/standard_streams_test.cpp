@@ -116,16 +116,11 @@ std::optional<std::string> ClickAndReadBox(ChildProgram& program, HWND form, int
     if (box == nullptr) {
         return std::nullopt;
     }
-    // The box exists before its text does.
-    std::string text;
-    for (int i = 0; i < 100 && text.empty(); ++i) {
-        Sleep(20);
-        text = ReadMessageBox(box).text;
-    }
+    // The box exists before its text does; it has its text once it waits for input.
+    EXPECT_TRUE(Answers(box)) << "the box waits for no input";
+    const std::string text = ReadMessageBox(box).text;
     PressDialogButton(box, IDOK);
-    for (int i = 0; i < 250 && IsWindow(box); ++i) {
-        Sleep(20);
-    }
+    EXPECT_TRUE(WaitUntil([box] { return IsWindow(box) == FALSE; })) << "the box did not close";
     return text;
 }
 
@@ -134,13 +129,6 @@ bool ClickAndWait(HWND form, int button) {
     DWORD_PTR ignored = 0;
     return SendMessageTimeoutA(GetDlgItem(form, button), BM_CLICK, 0, 0, SMTO_NORMAL, 10000,
                                &ignored) != 0;
-}
-
-// True where the window handles a message within `atMost`: it is not stuck in a click.
-bool Answers(HWND form, std::chrono::milliseconds atMost) {
-    DWORD_PTR ignored = 0;
-    return SendMessageTimeoutA(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
-                               static_cast<UINT>(atMost.count()), &ignored) != 0;
 }
 
 TEST(StandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsForIt) {
@@ -154,7 +142,7 @@ TEST(StandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsForIt) 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ClickAndReadBox(program, form, kBitBtn1, 10s), "E/A-Fehler 6.");
     EXPECT_EQ(ClickAndReadBox(program, form, kBitBtn2, 10s), "E/A-Fehler 105.");
-    EXPECT_TRUE(Answers(form, 1s));
+    EXPECT_TRUE(Answers(form, 1s)) << "the window is stuck in a click";
     std::cout << "both boxes after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - start)
