@@ -23,7 +23,7 @@ set -u
 
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
-here_build=${WINE_RUN_BUILD_DIR:-$PWD}
+here_build=$(cd "${WINE_RUN_BUILD_DIR:-.}" && pwd)  # Wine wants an absolute prefix
 template="$here_build/wine-template"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8        # Wine's ANSI code page is then 1252

@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace tw::app::test {
 
@@ -284,6 +285,63 @@ void FormTest::Type(std::initializer_list<WORD> chord) {
 
 void FormTest::PumpUntilActive() {
     PumpUntil([this] { return GetActiveWindow() == form_->Handle(); }, "the window active again");
+}
+
+namespace {
+
+BOOL CALLBACK NoteWindow(HWND window, LPARAM lParam) {
+    // Wine and Windows give every thread that makes windows a hidden window of the
+    // input method; it comes and goes with the thread, not with a test.
+    const std::string name = ClassName(window);
+    if (name != "IME" && name != "MSCTFIME UI") {
+        reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(name + " \"" +
+                                                                       WindowText(window) + "\"");
+    }
+    return TRUE;
+}
+
+bool HasConsole() {
+    return GetConsoleCP() != 0;
+}
+
+std::string WorkingFolder() {
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    return folder;
+}
+
+}  // namespace
+
+void LeftoverCheck::OnTestStart(const ::testing::TestInfo&) {
+    int i = 0;
+    for (DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        standardHandles_[i++] = GetStdHandle(id);
+    }
+    console_ = HasConsole();
+    workingFolder_ = WorkingFolder();
+}
+
+void LeftoverCheck::OnTestEnd(const ::testing::TestInfo& test) {
+    const std::string who = std::string(test.test_suite_name()) + "." + test.name();
+    std::vector<std::string> windows;
+    EnumThreadWindows(GetCurrentThreadId(), NoteWindow, reinterpret_cast<LPARAM>(&windows));
+    std::ostringstream names;
+    for (const std::string& name : windows) {
+        names << " " << name;
+    }
+    EXPECT_TRUE(windows.empty()) << who << " left windows:" << names.str();
+
+    MSG message{};
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        << who << " left a quit request in the queue";
+
+    int i = 0;
+    for (DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        EXPECT_EQ(GetStdHandle(id), standardHandles_[i++])
+            << who << " left another standard handle " << id;
+    }
+    EXPECT_EQ(HasConsole(), console_) << who << (console_ ? " freed" : " left") << " a console";
+    EXPECT_EQ(WorkingFolder(), workingFolder_) << who << " left another working folder";
 }
 
 }  // namespace tw::app::test

@@ -125,4 +125,18 @@ class FormTest : public ::testing::Test {
     std::unique_ptr<TForm1> form_;
 };
 
+// Checks after every test that it left nothing for the next one in this process: no
+// window of the test's thread, no quit request in its queue, the standard handles, the
+// console and the working folder as they were. A test that leaves any fails, naming it.
+class LeftoverCheck : public ::testing::EmptyTestEventListener {
+  public:
+    void OnTestStart(const ::testing::TestInfo& test) override;
+    void OnTestEnd(const ::testing::TestInfo& test) override;
+
+  private:
+    HANDLE standardHandles_[3] = {};
+    bool console_ = false;
+    std::string workingFolder_;
+};
+
 }  // namespace tw::app::test

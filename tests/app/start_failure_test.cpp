@@ -105,12 +105,15 @@ TEST(StartFailureTest, AfterARefusedStartTheWindowStillComesUp) {
         const DialogWatcher watcher(kApplicationTitle, ReadAndClose(boxes));
         ASSERT_EQ(RunWindowed(SW_SHOWNORMAL), kStartFailed);
     }
-    TApplication application(kApplicationTitle);
-    TForm1 form(application);
-    application.ShowMainForm(SW_SHOWNORMAL);
-    application.ProcessMessages();
-    EXPECT_TRUE(IsWindowVisible(form.Handle()));
-    EXPECT_NE(form.Edit1.Handle, nullptr);
+    {
+        TApplication application(kApplicationTitle);
+        TForm1 form(application);
+        application.ShowMainForm(SW_SHOWNORMAL);
+        application.ProcessMessages();
+        EXPECT_TRUE(IsWindowVisible(form.Handle()));
+        EXPECT_NE(form.Edit1.Handle, nullptr);
+    }
+    EXPECT_TRUE(DropQuitRequest()) << "closing the main window did not end the loop";
 }
 
 }  // namespace
