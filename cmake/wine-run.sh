@@ -5,16 +5,25 @@
 # the tests run (booting takes seconds, copying well under two). The template is kept
 # in the build tree and booted again only when Wine's version or this recipe changes.
 # system32 is hard-linked, since nothing writes there; everything else, the registry
-# above all, is a private copy, so tests never see each other's keys. GUI programs get
-# their own Xvfb display when none is set.
+# above all, is a private copy, so tests never see each other's keys. Each run gets an
+# Xvfb screen of its own when no display is set.
+#
+# WINE_RUN_VIRTUAL_DESKTOP=WIDTHxHEIGHT runs the program in a Wine virtual desktop of
+# that size, set in this run's copy of the registry. There Wine alone decides which of
+# its windows has the focus; on the bare X screen it also follows the X server's focus
+# events, read whenever the window's thread next waits, so a window closed within
+# milliseconds of opening can leave one behind that hands the foreground to the desktop.
 #
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
+# Where standard output is a terminal (a person, or terminal_test.py), the program
+# writes to it directly, as a program started from a shell does; skips are then read
+# from GoogleTest's own summary.
 set -u
 
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
-here_build=$(cd "${WINE_RUN_BUILD_DIR:-$PWD}" && pwd)
+here_build=$(cd "${WINE_RUN_BUILD_DIR:-.}" && pwd)  # Wine wants an absolute prefix
 template="$here_build/wine-template"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8        # Wine's ANSI code page is then 1252
@@ -54,22 +63,50 @@ if [ ! -d "$template" ]; then
 fi
 
 prefix=$(mktemp -d "$here_build/wine-prefix.XXXXXX")
+screen=""
 cleanup() {
     WINEPREFIX="$prefix" "$server" -k >/dev/null 2>&1
     WINEPREFIX="$prefix" "$server" -w >/dev/null 2>&1
+    if [ -n "$screen" ]; then
+        kill "$screen" 2>/dev/null
+        wait "$screen" 2>/dev/null
+    fi
     rm -rf "$prefix"
 }
 trap cleanup EXIT
 tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
 cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
 export WINEPREFIX="$prefix"
-
-output="$prefix/run.log"
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$wine" "$@" 2>&1 | tee "$output"
-else
-    "$wine" "$@" 2>&1 | tee "$output"
+if [ -n "${WINE_RUN_VIRTUAL_DESKTOP:-}" ]; then
+    printf '\n[Software\\\\Wine\\\\Explorer]\n"Desktop"="Default"\n' >> "$prefix/user.reg"
+    printf '\n[Software\\\\Wine\\\\Explorer\\\\Desktops]\n"Default"="%s"\n' \
+        "$WINE_RUN_VIRTUAL_DESKTOP" >> "$prefix/user.reg"
 fi
+
+# A screen of its own where none is set. Xvfb takes the first free display number
+# itself (-displayfd) and writes it once it accepts clients, so runs started side by
+# side never reach for the same one.
+if [ -z "${DISPLAY:-}" ]; then
+    mkfifo "$prefix/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        3>"$prefix/display" >"$prefix/xvfb.log" 2>&1 &
+    screen=$!
+    number=""
+    read -r -t 60 number < "$prefix/display"
+    if [ -z "$number" ]; then
+        echo "wine-run.sh: Xvfb did not start:" >&2
+        cat "$prefix/xvfb.log" >&2
+        exit 2
+    fi
+    export DISPLAY=":$number"
+fi
+
+if [ -t 1 ]; then
+    "$wine" "$@"
+    exit $?
+fi
+output="$prefix/run.log"
+"$wine" "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$output"; then
     echo "wine-run.sh: passed, but these cases were skipped:"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app_test_support.h"
@@ -54,6 +55,9 @@ struct DialogSeen {
 class BrowseDialogTest : public FormTest {
   protected:
     BrowseDialogTest() { SetCurrentDirectoryA(folder_.Path().string().c_str()); }
+    // The dialog moves the working folder to that of a confirmed name; a later test
+    // finds the folder it started in.
+    ~BrowseDialogTest() override { SetCurrentDirectoryA(startFolder_.c_str()); }
 
     // Clicks "..." and answers the dialog.
     DialogSeen Browse(const Answer& answer) {
@@ -76,14 +80,16 @@ class BrowseDialogTest : public FormTest {
             }
             PressDialogButton(dialog, IDOK);
         });
+        // Sent: the dialog has been answered and has closed when the click returns.
         SendMessageA(form_->Button1.Handle, BM_CLICK, 0, 0);
-        Pump();
+        PumpUntilActive();
         EXPECT_EQ(watcher.Seen(), 1);
         return seen;
     }
 
     std::string InFolder(const std::string& leaf) { return folder_ / leaf; }
 
+    const std::string startFolder_ = std::filesystem::current_path().string();
     TempFolder folder_;
 };
 

@@ -121,12 +121,12 @@ class CommandLineAgainstButtonsTest : public FormTest {
             PressDialogButton(box, IDOK);
         });
         SendMessageA(button, BM_CLICK, 0, 0);
-        Pump();
+        PumpUntilActive();
     }
     void ButtonRun(HWND button, const std::string& file, int option) {
         form_->Edit1.SetText(file);
         SendMessageA(form_->RadioGroup1.Items[static_cast<size_t>(option)], BM_CLICK, 0, 0);
-        Pump();
+        ProcessPending();
         Click(button);
     }
     // A registry of no settings but the report type's properties key, which the host

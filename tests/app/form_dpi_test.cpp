@@ -26,9 +26,15 @@ bool RunsAtSystemDpi(UINT dpi) {
         return true;
     }
     HKEY desktop = nullptr;
-    EXPECT_EQ(
-        RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &desktop),
-        ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop),
+              ERROR_SUCCESS);
+    // The setting as it was, put back afterwards for the tests that follow.
+    DWORD before = 0;
+    DWORD beforeSize = sizeof before;
+    const bool hadSetting =
+        RegQueryValueExA(desktop, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before),
+                         &beforeSize) == ERROR_SUCCESS;
     const DWORD value = dpi;
     EXPECT_EQ(RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD,
                              reinterpret_cast<const BYTE*>(&value), sizeof value),
@@ -55,7 +61,12 @@ bool RunsAtSystemDpi(UINT dpi) {
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
     }
-    RegDeleteValueA(desktop, "LogPixels");
+    if (hadSetting) {
+        RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before),
+                       sizeof before);
+    } else {
+        RegDeleteValueA(desktop, "LogPixels");
+    }
     RegCloseKey(desktop);
     return false;
 }
@@ -92,10 +103,20 @@ UINT WINAPI Answers120(HWND) {
     return 120;
 }
 
+// The window made as start-up makes it, with `dpiForWindow` in place of the system's
+// GetDpiForWindow, laid out as `dpi` has it; closed again, with the request to end the
+// loop it leaves.
+void ExpectLaidOutAt(UINT (*dpiForWindow)(HWND), UINT dpi) {
+    {
+        TApplication application("TW-ReportDef-Saver");
+        TForm1 form(application, dpiForWindow);
+        ExpectLaidOutAt(form, dpi);
+    }
+    DropQuitRequest();
+}
+
 TEST(FormDpiTest, TheLayoutFollowsWhatThePerWindowDpiAnswers) {
-    TApplication application("TW-ReportDef-Saver");
-    TForm1 form(application, Answers120);
-    ExpectLaidOutAt(form, 120);
+    ExpectLaidOutAt(Answers120, 120);
 }
 
 TEST(FormDpiTest, WithoutGetDpiForWindowTheLayoutTakesTheSystemDpi) {
@@ -103,9 +124,7 @@ TEST(FormDpiTest, WithoutGetDpiForWindowTheLayoutTakesTheSystemDpi) {
         return;
     }
     ASSERT_EQ(SystemDpi(), 144u) << "the screen setting did not take";
-    TApplication application("TW-ReportDef-Saver");
-    TForm1 form(application, nullptr);
-    ExpectLaidOutAt(form, 144);
+    ExpectLaidOutAt(nullptr, 144);
 }
 
 // Found by name in user32 where it is there (as in Wine 8); nowhere else.

@@ -17,19 +17,14 @@ using tw::test::TempFolder;
 
 class FormKeyboardTest : public FormTest {
   protected:
-    HWND Focus() {
-        Pump();
-        return GetFocus();
-    }
-
     // Types `chord` and counts the boxes and dialogs it opens, each closed with Cancel,
     // or with OK where it has no Cancel.
     int TypeAndCountDialogs(std::initializer_list<WORD> chord) {
         DialogWatcher watcher(form_->Handle(), [](HWND dialog) {
             PressDialogButton(dialog, GetDlgItem(dialog, IDCANCEL) != nullptr ? IDCANCEL : IDOK);
         });
-        PressKeys(chord);
-        Pump();
+        Type(chord);
+        PumpUntilActive();
         return watcher.Seen();
     }
 
@@ -41,24 +36,24 @@ TEST_F(FormKeyboardTest, TabWalksEdit1ButtonsBrowseChosenOptionAndClose) {
                                   form_->BitBtn2.Handle,       form_->Button1.Handle,
                                   form_->RadioGroup1.Items[0], form_->BitBtn3.Handle,
                                   form_->Edit1.Handle};
-    ASSERT_EQ(Focus(), order.front());
+    ASSERT_EQ(GetFocus(), order.front());
     for (size_t i = 1; i < order.size(); ++i) {
-        PressKeys({VK_TAB});
-        EXPECT_EQ(Focus(), order[i]) << "after Tab " << i << ": " << WindowText(GetFocus());
+        Type({VK_TAB});
+        EXPECT_EQ(GetFocus(), order[i]) << "after Tab " << i << ": " << WindowText(GetFocus());
     }
     for (size_t i = order.size() - 1; i > 0; --i) {
-        PressKeys({VK_SHIFT, VK_TAB});
-        EXPECT_EQ(Focus(), order[i - 1]) << "after Shift+Tab: " << WindowText(GetFocus());
+        Type({VK_SHIFT, VK_TAB});
+        EXPECT_EQ(GetFocus(), order[i - 1]) << "after Shift+Tab: " << WindowText(GetFocus());
     }
 }
 
 TEST_F(FormKeyboardTest, TabReachesTheChosenOptionOnly) {
     SendMessageA(form_->RadioGroup1.Items[2], BM_CLICK, 0, 0);
     SetFocus(form_->Button1.Handle);
-    PressKeys({VK_TAB});
-    EXPECT_EQ(Focus(), form_->RadioGroup1.Items[2]);
-    PressKeys({VK_TAB});
-    EXPECT_EQ(Focus(), form_->BitBtn3.Handle);
+    Type({VK_TAB});
+    EXPECT_EQ(GetFocus(), form_->RadioGroup1.Items[2]);
+    Type({VK_TAB});
+    EXPECT_EQ(GetFocus(), form_->BitBtn3.Handle);
 }
 
 TEST_F(FormKeyboardTest, ArrowKeysMoveAmongTheOptionsAndChooseThem) {
@@ -70,8 +65,8 @@ TEST_F(FormKeyboardTest, ArrowKeysMoveAmongTheOptionsAndChooseThem) {
                           {VK_UP, 1},   {VK_RIGHT, 2}, {VK_LEFT, 1}};
     SetFocus(form_->RadioGroup1.Items[0]);
     for (const Step& step : steps) {
-        PressKeys({step.key});
-        EXPECT_EQ(Focus(), form_->RadioGroup1.Items[static_cast<size_t>(step.chosen)]);
+        Type({step.key});
+        EXPECT_EQ(GetFocus(), form_->RadioGroup1.Items[static_cast<size_t>(step.chosen)]);
         EXPECT_EQ(form_->RadioGroup1.ItemIndex(), step.chosen);
     }
 }
@@ -90,8 +85,7 @@ TEST_F(FormKeyboardTest, AltLPressesLoadAltSPressesSave) {
 
 TEST_F(FormKeyboardTest, AltCClosesTheWindow) {
     HWND window = form_->Handle();
-    PressKeys({VK_MENU, 'C'});
-    Pump();
+    Type({VK_MENU, 'C'});
     EXPECT_FALSE(IsWindow(window));
 }
 
@@ -100,7 +94,7 @@ TEST_F(FormKeyboardTest, EnterAndEscapeInEdit1PressNothing) {
     form_->Edit1.SetText(missing);
     for (WORD key : {VK_RETURN, VK_ESCAPE}) {
         SCOPED_TRACE(key);
-        ASSERT_EQ(Focus(), form_->Edit1.Handle);
+        ASSERT_EQ(GetFocus(), form_->Edit1.Handle);
         EXPECT_EQ(TypeAndCountDialogs({key}), 0);
         EXPECT_FALSE(FileExists(missing));
         EXPECT_TRUE(IsWindow(form_->Handle()));

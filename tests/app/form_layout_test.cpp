@@ -164,7 +164,7 @@ TEST_F(FormLayoutTest, ResizingOrMaximisingMovesNoControl) {
         SCOPED_TRACE(resize.name);
         ShowWindow(form_->Handle(), SW_RESTORE);
         resize.apply(form_->Handle());
-        Pump();
+        ProcessPending();
         for (const ExpectedControl& control : kControls) {
             SCOPED_TRACE(control.text);
             EXPECT_EQ(RectText(PlaceOf(control)), RectText(control.place));
@@ -178,7 +178,7 @@ TEST_F(FormLayoutTest, AtAnotherDpiLayoutAndFontsScaleInProportion) {
     RECT suggested{300, 191, 300 + 654, 191 + 423};
     SendMessageA(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&suggested));
-    Pump();
+    ProcessPending();
     RECT frame{};
     GetWindowRect(form_->Handle(), &frame);
     EXPECT_EQ(RectText(frame), RectText(suggested));

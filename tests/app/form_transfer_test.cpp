@@ -50,12 +50,12 @@ class FormTransferTest : public FormTest {
             PressDialogButton(box, IDOK);
         });
         SendMessageA(button, BM_CLICK, 0, 0);
-        Pump();
+        PumpUntilActive();
     }
 
     void Choose(int option) {
         SendMessageA(form_->RadioGroup1.Items[static_cast<size_t>(option)], BM_CLICK, 0, 0);
-        Pump();
+        ProcessPending();
     }
 
     TestRegistry registry_;

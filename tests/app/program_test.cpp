@@ -26,11 +26,11 @@ const std::string kProgram = TW_PROGRAM_PATH;
 
 // Polls `found` until it gives something other than its default or `atMost` passes.
 template <typename Find>
-auto WaitFor(Find found, std::chrono::milliseconds atMost = 10s) {
+auto WaitFor(Find found, std::chrono::milliseconds atMost = kPatience) {
     const auto end = std::chrono::steady_clock::now() + atMost;
     auto result = found();
     while (result == decltype(result){} && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(2ms);
         result = found();
     }
     return result;
@@ -113,13 +113,19 @@ class RunningProgram {
 // Brings the window to the front and waits until it has the keyboard.
 void Activate(HWND window) {
     SetForegroundWindow(window);
-    WaitFor([window] { return GetForegroundWindow() == window; }, 3s);
+    EXPECT_TRUE(WaitUntil([window] { return GetForegroundWindow() == window; }))
+        << "the window did not come to the front";
 }
 
-// A left click at a point of the screen, through the system's input queue.
+// A left click at a point of the screen, through the system's input queue, once the
+// system has the cursor there.
 void ClickAt(POINT point) {
     SetCursorPos(point.x, point.y);
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(WaitUntil([point] {
+        POINT cursor{};
+        return GetCursorPos(&cursor) && cursor.x == point.x && cursor.y == point.y;
+    })) << "the cursor did not move to "
+        << point.x << "," << point.y;
     INPUT inputs[2]{};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -243,6 +249,7 @@ TEST(ProgramTest, EveryWayOfClosingEndsTheProgramAlsoRightAfterAnErrorBox) {
         PostMessageA(GetDlgItem(form, kBitBtn1), BM_CLICK, 0, 0);
         HWND box = program.Window("#32770", "TW-ReportDef-Saver");
         ASSERT_NE(box, nullptr) << "no error box";
+        ASSERT_TRUE(Answers(box)) << "the error box waits for no input";
         PressDialogButton(box, IDOK);
         ASSERT_TRUE(WaitFor([box] { return IsWindow(box) == FALSE; }));
 

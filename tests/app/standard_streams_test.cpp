@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -38,9 +39,10 @@ using tw::test::TestRegistry;
 const std::string kTableProperties = kSettings + "Table\\Properties";
 
 // The console handed to the program: this process's own where it runs on a terminal,
-// otherwise a new one of its own, whose screen then shows whether anything reached it.
-// One for the whole process (Console()): under Wine, freeing a console a second time
-// takes this process's standard handles with it.
+// otherwise a new one for the test's time, whose screen then shows whether anything
+// reached it. Afterwards the process is as it was, without a console of its own and
+// with its own standard handles, so that a command-line run of a later test finds no
+// console to attach to.
 class TestConsole {
   public:
     TestConsole() {
@@ -49,15 +51,13 @@ class TestConsole {
         if (!onTerminal_) {
             // AllocConsole makes the new console's handles the standard ones; this
             // process's own output stays where the test runner reads it.
-            const HANDLE saved[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
-                                    GetStdHandle(STD_ERROR_HANDLE)};
-            // The new console stays to the end of the process: Wine's FreeConsole would
-            // take the standard handles put back below with it.
             FreeConsole();
-            AllocConsole();
-            SetStdHandle(STD_INPUT_HANDLE, saved[0]);
-            SetStdHandle(STD_OUTPUT_HANDLE, saved[1]);
-            SetStdHandle(STD_ERROR_HANDLE, saved[2]);
+            allocated_ = AllocConsole() != FALSE;
+            EXPECT_TRUE(allocated_) << "AllocConsole: " << GetLastError();
+            for (std::size_t i = 0; i < kStandard.size(); ++i) {
+                consoleHandles_[i] = GetStdHandle(kStandard[i]);
+                SetStdHandle(kStandard[i], ownHandles_[i]);
+            }
         }
         SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
         for (auto [name, handle] : {std::pair{"CONIN$", &input_}, {"CONOUT$", &output_}}) {
@@ -73,6 +73,17 @@ class TestConsole {
         for (HANDLE handle : {input_, output_}) {
             if (handle != INVALID_HANDLE_VALUE) {
                 CloseHandle(handle);
+            }
+        }
+        if (allocated_) {
+            // Wine's FreeConsole closes whatever the standard handles are for those that
+            // AllocConsole made: for that moment they are the console's again.
+            for (std::size_t i = 0; i < kStandard.size(); ++i) {
+                SetStdHandle(kStandard[i], consoleHandles_[i]);
+            }
+            FreeConsole();
+            for (std::size_t i = 0; i < kStandard.size(); ++i) {
+                SetStdHandle(kStandard[i], ownHandles_[i]);
             }
         }
     }
@@ -97,15 +108,16 @@ class TestConsole {
     }
 
   private:
+    static constexpr std::array<DWORD, 3> kStandard{STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                                                    STD_ERROR_HANDLE};
+    const std::array<HANDLE, 3> ownHandles_{GetStdHandle(kStandard[0]), GetStdHandle(kStandard[1]),
+                                            GetStdHandle(kStandard[2])};
+    std::array<HANDLE, 3> consoleHandles_{};
     bool onTerminal_ = false;
+    bool allocated_ = false;
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE output_ = INVALID_HANDLE_VALUE;
 };
-
-const TestConsole& Console() {
-    static const TestConsole console;
-    return console;
-}
 
 // Clicks a button of the program's window; returns the text of the error box that
 // answers within `atMost` after pressing its OK, or nullopt where none came.
@@ -116,16 +128,11 @@ std::optional<std::string> ClickAndReadBox(ChildProgram& program, HWND form, int
     if (box == nullptr) {
         return std::nullopt;
     }
-    // The box exists before its text does.
-    std::string text;
-    for (int i = 0; i < 100 && text.empty(); ++i) {
-        Sleep(20);
-        text = ReadMessageBox(box).text;
-    }
+    // The box exists before its text does; it has its text once it waits for input.
+    EXPECT_TRUE(Answers(box)) << "the box waits for no input";
+    const std::string text = ReadMessageBox(box).text;
     PressDialogButton(box, IDOK);
-    for (int i = 0; i < 250 && IsWindow(box); ++i) {
-        Sleep(20);
-    }
+    EXPECT_TRUE(WaitUntil([box] { return IsWindow(box) == FALSE; })) << "the box did not close";
     return text;
 }
 
@@ -136,17 +143,10 @@ bool ClickAndWait(HWND form, int button) {
                                &ignored) != 0;
 }
 
-// True where the window handles a message within `atMost`: it is not stuck in a click.
-bool Answers(HWND form, std::chrono::milliseconds atMost) {
-    DWORD_PTR ignored = 0;
-    return SendMessageTimeoutA(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
-                               static_cast<UINT>(atMost.count()), &ignored) != 0;
-}
-
 TEST(StandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsForIt) {
     TestRegistry registry;
     registry.CreateKey(kTableProperties);  // a load that read a line would store it here
-    const TestConsole& console = Console();
+    const TestConsole console;
     ChildProgram program("", StandardHandles{console.Input(), console.Output(), console.Output()});
     const HWND form = program.Form();
     ASSERT_NE(form, nullptr);
@@ -154,7 +154,7 @@ TEST(StandardStreamsTest, AConsoleCountsAsNoStandardStreamAndNothingWaitsForIt) 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ClickAndReadBox(program, form, kBitBtn1, 10s), "E/A-Fehler 6.");
     EXPECT_EQ(ClickAndReadBox(program, form, kBitBtn2, 10s), "E/A-Fehler 105.");
-    EXPECT_TRUE(Answers(form, 1s));
+    EXPECT_TRUE(Answers(form, 1s)) << "the window is stuck in a click";
     std::cout << "both boxes after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - start)
@@ -206,7 +206,7 @@ TEST(StandardStreamsTest, FilesGivenAsStandardInputAndOutputAreUsed) {
 // window, the command line attaches to that console: its message appears there, in the
 // console's characters.
 TEST(StandardStreamsTest, CommandLineWithoutStreamsWritesToTheConsoleItWasStartedFrom) {
-    const TestConsole& console = Console();
+    const TestConsole console;
     if (console.OnTerminal()) {
         GTEST_SKIP() << "reads the console's screen, which a terminal does not keep";
     }

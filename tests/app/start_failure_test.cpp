@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_test_support.h"
@@ -16,8 +14,6 @@
 
 namespace tw::app::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 // While it lives, the system refuses the first window of one class made on this thread;
 // later ones, such as the box's own buttons, are made as usual.
@@ -52,52 +48,13 @@ class RefusedWindowClass {
     HHOOK hook_;
 };
 
-// Reads and dismisses the first box that shows on `thread` with the program's title.
-class StartBoxWatcher {
-  public:
-    explicit StartBoxWatcher(DWORD thread) : thread_(thread), watcher_([this] { Watch(); }) {}
-    StartBoxWatcher(const StartBoxWatcher&) = delete;
-    StartBoxWatcher& operator=(const StartBoxWatcher&) = delete;
-    ~StartBoxWatcher() {
-        stop_ = true;
-        watcher_.join();
-    }
-    // Valid once the watched code has returned.
-    const std::vector<MessageBoxSeen>& Seen() const { return seen_; }
-
-  private:
-    static BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
-        if (IsWindowVisible(window) && ClassName(window) == "#32770" &&
-            WindowText(window) == kApplicationTitle) {
-            *reinterpret_cast<HWND*>(lParam) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    void Watch() {
-        while (!stop_) {
-            HWND box = nullptr;
-            EnumThreadWindows(thread_, FindBox, reinterpret_cast<LPARAM>(&box));
-            if (box == nullptr) {
-                std::this_thread::sleep_for(20ms);
-                continue;
-            }
-            std::this_thread::sleep_for(200ms);  // let the box finish its own start
-            seen_.push_back(ReadMessageBox(box));
-            PressDialogButton(box, IDOK);
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (IsWindow(box) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(10ms);
-            }
-        }
-    }
-
-    DWORD thread_;
-    std::atomic<bool> stop_{false};
-    std::vector<MessageBoxSeen> seen_;
-    std::thread watcher_;
-};
+// Reads a box that the start shows into `boxes` and closes it with OK.
+std::function<void(HWND)> ReadAndClose(std::vector<MessageBoxSeen>& boxes) {
+    return [&boxes](HWND box) {
+        boxes.push_back(ReadMessageBox(box));
+        PressDialogButton(box, IDOK);
+    };
+}
 
 BOOL CALLBACK NoteWindowOfOurs(HWND window, LPARAM lParam) {
     const std::string name = ClassName(window);
@@ -120,14 +77,12 @@ TEST(StartFailureTest, ARefusedWindowIsReportedInABoxAndEndsTheStartWithNothingL
     for (const char* refused : {"TApplication", "TForm1", "Edit", "Button"}) {
         SCOPED_TRACE(refused);
         int exitCode = 0;
-        std::vector<MessageBoxSeen> boxes;
+        std::vector<MessageBoxSeen> boxes;  // read once the watcher has gone
         {
             RefusedWindowClass veto(refused);
             ASSERT_TRUE(veto.Installed());
-            StartBoxWatcher watcher(GetCurrentThreadId());
+            const DialogWatcher watcher(kApplicationTitle, ReadAndClose(boxes));
             exitCode = RunWindowed(SW_SHOWNORMAL);
-            std::this_thread::sleep_for(100ms);
-            boxes = watcher.Seen();
         }
         EXPECT_EQ(exitCode, kStartFailed);
         ASSERT_EQ(boxes.size(), 1u) << "no box, or more than one";
@@ -145,16 +100,20 @@ TEST(StartFailureTest, ARefusedWindowIsReportedInABoxAndEndsTheStartWithNothingL
 // quit request and no class in a state that would stop the next windows.
 TEST(StartFailureTest, AfterARefusedStartTheWindowStillComesUp) {
     {
+        std::vector<MessageBoxSeen> boxes;
         RefusedWindowClass veto("Edit");
-        StartBoxWatcher watcher(GetCurrentThreadId());
+        const DialogWatcher watcher(kApplicationTitle, ReadAndClose(boxes));
         ASSERT_EQ(RunWindowed(SW_SHOWNORMAL), kStartFailed);
     }
-    TApplication application(kApplicationTitle);
-    TForm1 form(application);
-    application.ShowMainForm(SW_SHOWNORMAL);
-    application.ProcessMessages();
-    EXPECT_TRUE(IsWindowVisible(form.Handle()));
-    EXPECT_NE(form.Edit1.Handle, nullptr);
+    {
+        TApplication application(kApplicationTitle);
+        TForm1 form(application);
+        application.ShowMainForm(SW_SHOWNORMAL);
+        application.ProcessMessages();
+        EXPECT_TRUE(IsWindowVisible(form.Handle()));
+        EXPECT_NE(form.Edit1.Handle, nullptr);
+    }
+    EXPECT_TRUE(DropQuitRequest()) << "closing the main window did not end the loop";
 }
 
 }  // namespace

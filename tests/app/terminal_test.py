@@ -7,7 +7,9 @@ the command line must (its lines and messages appear there). The terminal's inpu
 stays open and nobody types: whatever reads it waits until this script gives up.
 
 Usage: terminal_test.py WINE_RUN STREAMS_TEST PROGRAM
+  STREAMS_TEST: the test program that holds StandardStreamsTest
 """
+import concurrent.futures
 import fcntl
 import os
 import re
@@ -67,25 +69,40 @@ def screen_text(raw):
     return text.replace("\r", "")
 
 
+# Each run waits mostly for Wine to start in a prefix of its own: the three run side by
+# side, and the cases then read what each showed.
+RUNS = {
+    "window": (WINE_RUN, STREAMS_TEST, "--gtest_filter=StandardStreamsTest.AConsoleCounts*"),
+    "save": (WINE_RUN, PROGRAM, "/save", "", "/type", "Liste"),
+    "failure": (WINE_RUN, PROGRAM, "/load", "Z:\\fehlt\\layout.twr"),
+}
+
+
 class TerminalTest(unittest.TestCase):
+    shown = {}
+
+    @classmethod
+    def setUpClass(cls):
+        with concurrent.futures.ThreadPoolExecutor(len(RUNS)) as pool:
+            runs = {name: pool.submit(on_terminal, *command) for name, command in RUNS.items()}
+        cls.shown = {name: run.result() for name, run in runs.items()}
+
     def test_window_treats_the_terminal_as_no_standard_stream(self):
-        code, shown = on_terminal(
-            WINE_RUN, STREAMS_TEST,
-            "--gtest_filter=StandardStreamsTest.AConsoleCounts*")
+        code, shown = self.shown["window"]
         print(shown)
         self.assertEqual(code, 0)
         self.assertIn("(on a terminal)", shown)
         self.assertIsNone(ENTRY_LINE.search(shown), "the save wrote to the terminal")
 
     def test_command_line_writes_lines_and_messages_to_the_terminal(self):
-        code, shown = on_terminal(WINE_RUN, PROGRAM, "/save", "", "/type", "Liste")
+        code, shown = self.shown["save"]
         self.assertEqual(code, 0, shown)
         self.assertEqual(len(ENTRY_LINE.findall(shown)), 38, shown)
         self.assertIn('"37","","","0","","2","Comic Sans MS","10"', shown)
         self.assertIn("Gespeichert: Report-Typ Liste -> Standardausgabe, 38 Zeilen.", shown)
 
     def test_command_line_failure_shows_its_umlauts_on_the_terminal(self):
-        code, shown = on_terminal(WINE_RUN, PROGRAM, "/load", "Z:\\fehlt\\layout.twr")
+        code, shown = self.shown["failure"]
         self.assertEqual(code, 1, shown)
         self.assertIn("Ungültiger Dateiname.", shown)
 
