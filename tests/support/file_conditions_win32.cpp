@@ -34,21 +34,53 @@ std::string UnixNameOf(const std::string& name) {
     return result;
 }
 
-// Runs Linux's chattr with `flag` on the file (Wine starts a Linux program as it starts
-// a Windows one) and waits for it. Its exit code does not come back through Wine:
-// callers look at the file instead.
-void RunChattr(const char* flag, const std::string& unixName) {
-    std::string commandLine = std::string("chattr ") + flag + " \"" + unixName + "\"";
+// Runs Linux's chattr with `flag` on a file or folder (Wine starts a Linux program as it
+// starts a Windows one) and tells whether it succeeded. Neither the end of a Linux
+// program nor its exit code comes back through Wine's process handle, so a shell runs
+// chattr and writes its exit code to a marker file, which is awaited (10 s at most).
+bool RunChattr(const char* flag, const std::string& unixName) {
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH) {
+        return false;
+    }
+    const std::string marker = std::string(folder, length) + "chattr-" +
+                               std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(GetTickCount64()) + ".done";
+    const std::string markerUnixName = UnixNameOf(marker);
+    if (markerUnixName.empty()) {
+        return false;
+    }
+    std::string commandLine =
+        std::string("/bin/sh -c \"chattr $0 \\\"$1\\\"; echo $? > \\\"$2\\\"\" ") + flag + " \"" +
+        unixName + "\" \"" + markerUnixName + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA("Z:\\usr\\bin\\chattr", commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process)) {
-        return;
+    if (!CreateProcessA("Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        return false;
     }
-    WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    std::string exitCode;
+    for (int attempt = 0; attempt < 500 && exitCode.empty(); ++attempt) {
+        const HANDLE written = CreateFileA(marker.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (written != INVALID_HANDLE_VALUE) {
+            char text[16] = {};
+            DWORD got = 0;
+            ReadFile(written, text, sizeof text - 1, &got, nullptr);
+            CloseHandle(written);
+            exitCode.assign(text, got);
+        }
+        if (exitCode.empty() || exitCode.back() != '\n') {
+            exitCode.clear();
+            Sleep(20);
+        }
+    }
+    DeleteFileA(marker.c_str());
+    return exitCode == "0\n";
 }
 
 bool CanWrite(const std::string& name) {
@@ -59,35 +91,6 @@ bool CanWrite(const std::string& name) {
     }
     CloseHandle(writer);
     return true;
-}
-
-bool CanCreateIn(const std::string& folder) {
-    const std::string probe = folder + "\\new-file-probe.tmp";
-    const HANDLE created = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(created);
-    DeleteFileA(probe.c_str());
-    return true;
-}
-
-// A Linux program started through Wine may still be at work when its handle says it
-// has ended: look until `holds` is true (two seconds at most).
-template <typename Condition>
-bool Eventually(Condition holds) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (holds()) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
-bool BecomesWritable(const std::string& name, bool writable) {
-    return Eventually([&] { return CanWrite(name) == writable; });
 }
 
 }  // namespace
@@ -107,8 +110,7 @@ WriteProtectedFile::WriteProtectedFile(std::string name) : name_(std::move(name)
         whyNot_ = "the system lets this user write a read-only file";
         return;
     }
-    RunChattr("+i", unixName_);
-    if (!BecomesWritable(name_, false)) {
+    if (!RunChattr("+i", unixName_) || CanWrite(name_)) {
         whyNot_ = "root may write a read-only file under Wine, and chattr +i does not work on " +
                   unixName_ + " (file system or rights)";
     }
@@ -117,7 +119,6 @@ WriteProtectedFile::WriteProtectedFile(std::string name) : name_(std::move(name)
 WriteProtectedFile::~WriteProtectedFile() {
     if (!unixName_.empty()) {
         RunChattr("-i", unixName_);  // also where +i seemed not to work: never leave it set
-        BecomesWritable(name_, true);
     }
     SetFileAttributesA(name_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -128,8 +129,7 @@ FolderWithoutNewFiles::FolderWithoutNewFiles(std::string folder) : folder_(std::
         whyNot_ = "only under Wine can a folder be made to refuse new files here (chattr +i)";
         return;
     }
-    RunChattr("+i", unixName_);
-    if (!Eventually([this] { return !CanCreateIn(folder_); })) {
+    if (!RunChattr("+i", unixName_)) {
         whyNot_ = "chattr +i does not work on " + unixName_ + " (file system or rights)";
     }
 }
@@ -137,7 +137,6 @@ FolderWithoutNewFiles::FolderWithoutNewFiles(std::string folder) : folder_(std::
 FolderWithoutNewFiles::~FolderWithoutNewFiles() {
     if (!unixName_.empty()) {
         RunChattr("-i", unixName_);  // also where +i seemed not to work: never leave it set
-        Eventually([this] { return CanCreateIn(folder_); });
     }
 }
 
