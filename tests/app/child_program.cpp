@@ -82,29 +82,17 @@ ChildProgram::ChildProgram(const std::string& arguments, const StandardHandles& 
     std::string commandLine =
         "\"" + kProgramPath + "\"" + (arguments.empty() ? "" : " ") + arguments;
     if (!CreateProcessA(kProgramPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process_)) {
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, process_.Receive())) {
         ADD_FAILURE() << "cannot start " << commandLine << ": " << GetLastError();
-        process_ = PROCESS_INFORMATION{};
+        *process_.Receive() = PROCESS_INFORMATION{};  // whatever the failed call left there
         return;
     }
     Watch();
-    ResumeThread(process_.hThread);
-}
-
-ChildProgram::~ChildProgram() {
-    if (!Started()) {
-        return;
-    }
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.hProcess, 99);
-        WaitForSingleObject(process_.hProcess, 5000);
-    }
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    ResumeThread(process_.Info().hThread);
 }
 
 void ChildProgram::Watch() {
-    WindowsOfProcess search{process_.dwProcessId, {}};
+    WindowsOfProcess search{process_.Info().dwProcessId, {}};
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
     for (HWND window : search.found) {
         if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) {
@@ -132,7 +120,7 @@ HWND ChildProgram::Window(const std::string& className, const std::string& capti
 
 HWND ChildProgram::Form() {
     const HWND form = Window("TForm1");
-    if (form != nullptr && WaitForInputIdle(process_.hProcess, 10000) != 0) {
+    if (form != nullptr && WaitForInputIdle(process_.Info().hProcess, 10000) != 0) {
         ADD_FAILURE() << "the program does not wait for input";
     }
     return form;
@@ -144,17 +132,16 @@ DWORD ChildProgram::WatchUntilExit(std::chrono::milliseconds atMost) {
     }
     const auto end = std::chrono::steady_clock::now() + atMost;
     // Polled every millisecond: a window, a message box or a dialog would be seen.
-    while (WaitForSingleObject(process_.hProcess, 1) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(process_.Info().hProcess, 1) == WAIT_TIMEOUT) {
         Watch();
         if (std::chrono::steady_clock::now() > end) {
             ADD_FAILURE() << "the program did not end in time";
-            TerminateProcess(process_.hProcess, 99);
-            WaitForSingleObject(process_.hProcess, 5000);
+            process_.EndByForce();
             return STILL_ACTIVE;
         }
     }
     DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process_.hProcess, &code);
+    GetExitCodeProcess(process_.Info().hProcess, &code);
     return code;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "owned_process.h"
+
 namespace tw::app::test {
 
 // The program under test, as Wine shows its path.
@@ -31,9 +33,9 @@ class ChildProgram {
     ChildProgram(const std::string& arguments, const StandardHandles& handles);
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
-    ~ChildProgram();  // a program still running is ended by force
+    // A program still running at the end is ended by force (OwnedProcess).
 
-    bool Started() const noexcept { return process_.hProcess != nullptr; }
+    bool Started() const noexcept { return process_.Started(); }
 
     // Looks for top-level windows of the process now; records their class names.
     void Watch();
@@ -52,7 +54,7 @@ class ChildProgram {
     const std::vector<std::string>& WindowsSeen() const noexcept { return windowsSeen_; }
 
   private:
-    PROCESS_INFORMATION process_{};
+    OwnedProcess process_;
     std::vector<HWND> windows_;
     std::vector<std::string> windowsSeen_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "owned_process.h"
 #include "resource_ids.h"
 #include "temp_folder.h"
 
@@ -66,30 +67,18 @@ class RunningProgram {
         startup.wShowWindow = showCommand;
         std::string commandLine = "\"" + kProgram + "\"";
         if (!CreateProcessA(kProgram.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                            nullptr, nullptr, &startup, &process_)) {
+                            nullptr, nullptr, &startup, process_.Receive())) {
             ADD_FAILURE() << "cannot start " << kProgram << ": " << GetLastError();
             return;
         }
-        WaitForInputIdle(process_.hProcess, 10000);
+        WaitForInputIdle(process_.Info().hProcess, 10000);
     }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-    ~RunningProgram() {
-        if (process_.hProcess == nullptr) {
-            return;
-        }
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_.hProcess, 99);
-            WaitForSingleObject(process_.hProcess, 5000);
-        }
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
+    // A program still running at the end is ended by force (OwnedProcess).
 
     // The top-level window of `className` (and `caption`, when given) once it exists.
     HWND Window(const std::string& className, const std::string& caption = "") const {
         return WaitFor([&] {
-            WindowSearch search{process_.dwProcessId, className, caption};
+            WindowSearch search{process_.Info().dwProcessId, className, caption};
             EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
             return search.found;
         });
@@ -99,15 +88,15 @@ class RunningProgram {
     // The exit code once the process has ended within `atMost`; STILL_ACTIVE if not.
     DWORD ExitCode(std::chrono::milliseconds atMost = 5s) const {
         DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(atMost.count())) ==
+        if (WaitForSingleObject(process_.Info().hProcess, static_cast<DWORD>(atMost.count())) ==
             WAIT_OBJECT_0) {
-            GetExitCodeProcess(process_.hProcess, &code);
+            GetExitCodeProcess(process_.Info().hProcess, &code);
         }
         return code;
     }
 
   private:
-    PROCESS_INFORMATION process_{};
+    OwnedProcess process_;
 };
 
 // Brings the window to the front and waits until it has the keyboard.
