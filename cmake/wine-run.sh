@@ -32,10 +32,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs
 export WINEARCH=win64
 
 if [ "${1:-}" = "--make-template" ]; then
-    template="$2/wine-template"
     mkdir -p "$2"
+    build=$(cd "$2" && pwd)  # Wine wants an absolute prefix
+    template="$build/wine-template"
     # One boot at a time: the test script may have started one already.
-    exec 9>"$2/wine-template.lock"
+    exec 9>"$build/wine-template.lock"
     flock 9
     stamp="$("$wine" --version) $(sha256sum "$0" | cut -c1-16)"
     if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then

@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ googletest python3                       # native build and tests
+  cmake make g++ python3                                  # native build and tests
+  googletest libgtest-dev                                 # GoogleTest: sources (Windows), libraries (native)
   clang libclang-rt-14-dev                                # libFuzzer
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64    # Windows cross build
   wine wine64 fonts-wine                                  # running it; fonts-wine has "MS Sans Serif"
-  xvfb xauth imagemagick x11-utils                        # a screen for the window, screenshots
+  xvfb xauth imagemagick x11-utils                        # a screen for the window (xvfb-run needs xauth), screenshots
   e2fsprogs                                               # chattr, for the read-only file tests
   libbenchmark-dev                                        # the native benchmarks (scripts/bench.sh)
 )
