@@ -42,8 +42,19 @@ if [ "${1:-}" = "--make-template" ]; then
     if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
         exit 0  # booted before, by this Wine and this recipe
     fi
-    rm -rf "$template" "$template.new"
-    WINEPREFIX="$template.new" "$wine" wineboot -i >/dev/null 2>&1
+    rm -rf "$template"
+    # Under a heavy load (the script boots it while the trees build) wineboot may give
+    # up half-way and leave a prefix without Windows' own DLLs: try again, then fail.
+    for attempt in 1 2 3; do
+        rm -rf "$template.new"
+        WINEPREFIX="$template.new" "$wine" wineboot -i >/dev/null 2>&1
+        WINEPREFIX="$template.new" "$server" -w
+        [ -f "$template.new/drive_c/windows/system32/kernel32.dll" ] && break
+        echo "wine-run.sh: booting the prefix template failed (attempt $attempt)" >&2
+    done
+    if [ ! -f "$template.new/drive_c/windows/system32/kernel32.dll" ]; then
+        exit 1
+    fi
     # No window manager runs on the tests' Xvfb screen: Wine draws the frames itself,
     # and a closing window does not wait a second for a manager's answer.
     WINEPREFIX="$template.new" "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
