@@ -9,25 +9,37 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
 started=$(date +%s)
 
-# The Wine prefix that the Windows tests copy is booted meanwhile (it needs no build);
-# the tests' own fixture then finds it ready.
+# The work overlaps where it can, so that neither core waits: the Windows tree builds
+# (the longest) and the Wine prefix that its tests copy boots (it needs no build) while
+# the native tree builds and its tests run and the fuzz tree builds. The fuzzers then
+# run beside the Windows tests, which wait on windows and Wine much of the time; at the
+# lowest priority, so the windows' timing is not theirs to disturb.
 mkdir -p build/windows
 cmake/wine-run.sh --make-template build/windows >/dev/null 2>&1 &
 template=$!
-
-scripts/build.sh native windows fuzz || exit 1
-wait $template
+scripts/build.sh windows >build/windows/build.log 2>&1 &
+windows_build=$!
 
 status=0
 echo "== native tests"
-ctest --test-dir build/native --output-on-failure -j "$(nproc)" "$@" || status=1
-# The fuzzers run beside the Windows tests, which wait on windows and Wine much of the
-# time; at the lowest priority, so the windows' timing is not theirs to disturb.
+if scripts/build.sh native; then
+  ctest --test-dir build/native --output-on-failure -j "$(nproc)" "$@" || status=1
+else
+  status=1
+fi
+scripts/build.sh fuzz || status=1
 nice -n 19 ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)" "$@" \
   > build/fuzz/ctest.log 2>&1 &
 fuzz=$!
+
 echo "== windows tests"
-ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" || status=1
+if wait $windows_build; then
+  wait $template
+  ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" || status=1
+else
+  cat build/windows/build.log
+  status=1
+fi
 echo "== fuzz tests"
 wait $fuzz || status=1
 cat build/fuzz/ctest.log
