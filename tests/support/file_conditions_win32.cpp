@@ -14,10 +14,6 @@ std::intptr_t ToNative(HANDLE handle) {
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
-}  // namespace
-
-namespace {
-
 // Under Wine, the file's name on the Linux side; empty elsewhere (the function is Wine's).
 std::string UnixNameOf(const std::string& name) {
     using UnixName = char*(CDECL*)(const WCHAR*);

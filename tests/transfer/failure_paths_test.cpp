@@ -151,10 +151,6 @@ struct SaveExpectation {
 
 const std::vector<std::string> kDefaultAttributes = {"0", "", "2", "Comic Sans MS", "8"};
 
-std::string LineOf(const std::vector<std::string>& fields) {
-    return test::Line(fields);
-}
-
 // The roads a save can take to its target: the temporary file beside it replaces it;
 // or the finished temporary file is copied into it in place, because its folder takes
 // no new file (the temporary file then lies in the system's temporary folder), because
@@ -222,7 +218,7 @@ SaveExpectation ExpectedSave(const std::vector<Call>& calls, std::size_t n,
     auto keyless = [](const std::string& position) {
         std::vector<std::string> fields = {position, "", ""};
         fields.insert(fields.end(), kDefaultAttributes.begin(), kDefaultAttributes.end());
-        return LineOf(fields);
+        return test::Line(fields);
     };
     if (failing.kind == CallKind::OpenKey && inProperties) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -238,14 +234,15 @@ SaveExpectation ExpectedSave(const std::vector<Call>& calls, std::size_t n,
                 fields[3 + i] = kDefaultAttributes[i];
             }
         }
-        lines[slot] = LineOf(fields);
+        lines[slot] = test::Line(fields);
     }
     return {std::nullopt, lines};
 }
 
 class SaveFailurePaths : public FailurePathsTest, public testing::WithParamInterface<RoadCase> {
   protected:
-    // The target as it was before each save, or nullopt for none; the hard link's name.
+    // The target as it is before each save of `road`: none for a new target, else the
+    // old bytes, with a second name where the road needs one.
     void PrepareTarget(Road road) {
         std::filesystem::remove(link);
         if (road == Road::NewTarget) {
