@@ -239,18 +239,6 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     return request;
 }
 
-std::string_view OptionName(ReportType type) {
-    switch (type) {
-        case ReportType::Table:
-            return "Tabelle";
-        case ReportType::List:
-            return "Liste";
-        case ReportType::Comic:
-            return "Einzel-Comic";
-    }
-    return {};
-}
-
 std::string_view UsageText() {
     static const std::string text = BuildUsageText();
     return text;

@@ -43,9 +43,6 @@ class EUsageError : public Exception {
 // given. Raises EUsageError, its message naming the problem.
 CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
 
-// The report type's option name in the window: "Tabelle", "Liste", "Einzel-Comic".
-std::string_view OptionName(ReportType type);
-
 // The usage text, lines ended by CR LF.
 std::string_view UsageText();
 

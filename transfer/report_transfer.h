@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,11 @@ class ReportTransfer {
     // Writes every line of `fileName` into the registry as a slot of `type` and the
     // attributes of its entry key. Each line is stored before the next is read;
     // nothing is undone after a failure. Returns the number of lines stored.
-    std::size_t Load(const std::string& fileName, ReportType type);
+    // `beforeFirstWrite`, where given, runs once right before the first registry write:
+    // once the first line is read, and only where the properties key is open (a load
+    // that writes nothing never runs it). What it raises stops the load there.
+    std::size_t Load(const std::string& fileName, ReportType type,
+                     const std::function<void()>& beforeFirstWrite = {});
 
     // The entry of the last slot or line handled.
     const ReportEntry& Entry() const noexcept { return entry_; }
