@@ -112,7 +112,10 @@ std::optional<BackupStamp> ParseBackupFileName(std::string_view name, ReportType
         digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), IsDigit)) {
         return std::nullopt;
     }
-    stamp.number = std::stoull(std::string(digits));
+    stamp.number = 0;
+    for (const char digit : digits) {
+        stamp.number = stamp.number * 10 + static_cast<unsigned>(digit - '0');
+    }
     if (stamp.number < 2) {
         return std::nullopt;
     }
