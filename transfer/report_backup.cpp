@@ -19,6 +19,9 @@ constexpr std::string_view kExtension = ".twr";
 constexpr std::string_view kStampShape = "9999-99-99_99-99-99";
 // Numbers of more digits are never ours: they would take as many backups in one second.
 constexpr std::size_t kMostNumberDigits = 18;
+// Far more than one second can hold; beyond it the names are not looked at any longer.
+constexpr unsigned long long kMostBackupsASecond = 100000;
+constexpr platform::IoCode kFileExists = 80;  // Windows' ERROR_FILE_EXISTS
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -154,6 +157,9 @@ std::string ReportBackups::Take(ReportType type) {
         }
         if (!taken) {
             break;
+        }
+        if (number == kMostBackupsASecond) {
+            RaiseFor("Sicherung", name, kFileExists);  // a folder that says every name is taken
         }
     }
     try {

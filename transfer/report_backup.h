@@ -77,10 +77,9 @@ class ReportBackups {
     // The full name of the newest backup of `type`; none where there is none.
     std::optional<std::string> Newest(ReportType type);
 
+  private:
     // TW-ReportDef-Saver\Sicherungen below the application-data folder.
     std::string Folder();
-
-  private:
     void RemoveBeyondNewest(const std::string& folder, ReportType type, const std::string& kept);
 
     RegistryStore& store_;
