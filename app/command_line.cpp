@@ -307,27 +307,23 @@ std::string_view UsageText() {
 
 std::string SuccessMessage(const CommandLineRequest& request, std::size_t count) {
     using Action = CommandLineRequest::Action;
-    const std::string type = "Report-Typ " + std::string(OptionName(request.type));
-    const std::string lines = std::to_string(count) + (count == 1 ? " Zeile." : " Zeilen.");
     const bool save = request.action == Action::Save;
+    const std::string type = "Report-Typ " + std::string(OptionName(request.type));
     const std::string file = !request.fileName.empty() ? Quoted(request.fileName)
                              : save                    ? "Standardausgabe"
                                                        : "Standardeingabe";
-    switch (request.action) {
-        case Action::Save:
-            return "Gespeichert: " + type + " -> " + file + ", " + lines;
-        case Action::Compare:
-            return "Verglichen: " + file + " -> " + type + ", " +
-                   (count == 0   ? std::string("keine Änderung.")
-                    : count == 1 ? std::string("1 Änderung.")
-                                 : std::to_string(count) + " Änderungen.");
-        case Action::Undo:
-            return "Zurückgeholt: " + file + " -> " + type + ", " + lines;
-        case Action::Load:
-        case Action::Help:
-            break;
+    std::string counted = std::to_string(count);
+    const char* verb = "Geladen: ";
+    if (request.action == Action::Compare) {
+        verb = "Verglichen: ";
+        counted =
+            count == 0 ? "keine Änderung." : counted + (count == 1 ? " Änderung." : " Änderungen.");
+    } else {
+        verb = save ? "Gespeichert: " : request.action == Action::Undo ? "Zurückgeholt: " : verb;
+        counted += count == 1 ? " Zeile." : " Zeilen.";
     }
-    return "Geladen: " + file + " -> " + type + ", " + lines;
+    // A save goes from the registry to the file, everything else the other way.
+    return verb + (save ? type : file) + " -> " + (save ? file : type) + ", " + counted;
 }
 
 }  // namespace tw::app

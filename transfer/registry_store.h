@@ -1,4 +1,5 @@
-// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs. The
+// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs, and to what
+// a rehearsal of a load asks without writing (recording_registry_store.h). The
 // program's store is the real registry (registry_store_win32.cpp, advapi32 ANSI
 // functions); the native tests bring an in-memory one that gives the same outcomes
 // (tests/support/memory_registry_store.h). Nothing here throws for a registry failure: calls

@@ -35,24 +35,37 @@ std::string Quoted(const std::string& text) {
     throw EBackupError(what + " " + Quoted(name) + ": " + EInOutError::MessageFor(code));
 }
 
-// The backups of `type` in `folder`, newest first; none where the folder is missing.
-std::vector<std::pair<BackupStamp, std::string>> BackupsNewestFirst(const std::string& folder,
-                                                                    ReportType type,
-                                                                    platform::IoCode& code) {
+struct Backup {
+    BackupStamp stamp;
+    std::string name;
+};
+
+// The backups of `type` in `folder`; none where the folder is missing.
+std::vector<Backup> BackupsIn(const std::string& folder, ReportType type, platform::IoCode& code) {
     std::vector<std::string> names;
     code = platform::ListFiles(folder, names);
     if (code == 2 || code == 3) {
         code = 0;  // no folder yet: no backups
     }
-    std::vector<std::pair<BackupStamp, std::string>> backups;
+    std::vector<Backup> backups;
     for (std::string& name : names) {
         if (auto stamp = ParseBackupFileName(name, type)) {
-            backups.emplace_back(std::move(*stamp), std::move(name));
+            backups.push_back(Backup{std::move(*stamp), std::move(name)});
         }
     }
-    std::sort(backups.begin(), backups.end(),
-              [](const auto& left, const auto& right) { return IsNewer(left.first, right.first); });
     return backups;
+}
+
+// Newest first; sorted as pointers, which keeps the program small.
+std::vector<const Backup*> NewestFirst(const std::vector<Backup>& backups) {
+    std::vector<const Backup*> order;
+    for (const Backup& backup : backups) {
+        order.push_back(&backup);
+    }
+    std::sort(order.begin(), order.end(), [](const Backup* left, const Backup* right) {
+        return IsNewer(left->stamp, right->stamp);
+    });
+    return order;
 }
 
 }  // namespace
@@ -66,7 +79,7 @@ std::string ApplicationDataFolder(const std::optional<std::string>& environment,
         return *folder;
     }
     throw EBackupError(
-        "Kein Ordner f\xFCr Sicherungen: APPDATA fehlt, und Windows nennt keinen Ordner f\xFCr "
+        "Kein Ordner für Sicherungen: APPDATA fehlt, und Windows nennt keinen Ordner für "
         "Anwendungsdaten");
 }
 
@@ -143,7 +156,7 @@ std::string ReportBackups::Take(ReportType type) {
     const std::string folder = platform::JoinPath(programFolder, kBackupFolder);
     for (const std::string& each : {programFolder, folder}) {
         if (const platform::IoCode code = platform::CreateFolder(each); code != 0) {
-            RaiseFor("Ordner f\xFCr Sicherungen", each, code);
+            RaiseFor("Ordner für Sicherungen", each, code);
         }
     }
 
@@ -183,14 +196,14 @@ void ReportBackups::TakeQuietly(ReportType type) noexcept {
 std::optional<std::string> ReportBackups::Newest(ReportType type) {
     const std::string folder = Folder();
     platform::IoCode code = 0;
-    const auto backups = BackupsNewestFirst(folder, type, code);
+    const std::vector<Backup> backups = BackupsIn(folder, type, code);
     if (code != 0) {
-        RaiseFor("Ordner f\xFCr Sicherungen", folder, code);
+        RaiseFor("Ordner für Sicherungen", folder, code);
     }
     if (backups.empty()) {
         return std::nullopt;
     }
-    return platform::JoinPath(folder, backups.front().second);
+    return platform::JoinPath(folder, NewestFirst(backups).front()->name);
 }
 
 // The backup just written stays whatever its name says (a clock put back can give it an
@@ -199,10 +212,10 @@ std::optional<std::string> ReportBackups::Newest(ReportType type) {
 void ReportBackups::RemoveBeyondNewest(const std::string& folder, ReportType type,
                                        const std::string& kept) {
     platform::IoCode code = 0;
-    const auto backups = BackupsNewestFirst(folder, type, code);
+    const std::vector<Backup> backups = BackupsIn(folder, type, code);
     std::size_t others = 0;
-    for (const auto& backup : backups) {
-        const std::string name = platform::JoinPath(folder, backup.second);
+    for (const Backup* backup : NewestFirst(backups)) {
+        const std::string name = platform::JoinPath(folder, backup->name);
         if (name != kept && ++others >= kBackupsKept) {
             platform::RemoveFile(name);
         }
