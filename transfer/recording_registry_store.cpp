@@ -135,16 +135,17 @@ bool RecordingRegistryStore::ExistedBefore(const std::u16string& identity,
 }
 
 void RecordingRegistryStore::RecordCreated(const std::vector<std::string>& names) {
-    std::vector<std::string> upTo;
+    std::u16string identity;  // of the key names so far
+    std::string path;
     for (const std::string& name : names) {
-        upTo.push_back(name);
-        std::u16string identity = IdentityOf(upTo);
-        if (created_.count(identity) != 0 || ExistedBefore(identity, Joined(upTo))) {
+        identity.append(identity.empty() ? u"" : u"\\").append(registry_.NameIdentity(name));
+        path.append(path.empty() ? "" : "\\").append(name);
+        if (created_.count(identity) != 0 || ExistedBefore(identity, path)) {
             continue;
         }
-        created_.insert(std::move(identity));
+        created_.insert(identity);
         order_.push_back(Entry{true, createdKeys_.size()});
-        createdKeys_.push_back(Joined(upTo));
+        createdKeys_.push_back(path);
     }
 }
 
@@ -190,7 +191,9 @@ std::unique_ptr<RegistryKey> RecordingRegistryStore::CreateKey(RegistryKey* from
     if (AskRegistry(fromKey, path, names) != KeyLookup::Missing) {
         return nullptr;
     }
-    RecordCreated(names);
+    if (created_.count(identity) == 0) {
+        RecordCreated(names);
+    }
     return std::make_unique<Key>(*this, std::move(names), std::move(identity), nullptr, true);
 }
 

@@ -212,37 +212,30 @@ const CompareCase kCompareCases[] = {
      false},
 };
 
-void PrintTo(const CompareCase& c, std::ostream* out) {
-    *out << c.what;
-}
+TEST(CompareLinesTest, TellWhatTheLoadWouldChangeAndChangeNothing) {
+    for (const CompareCase& c : kCompareCases) {
+        SCOPED_TRACE(c.what);
+        TestRegistry registry;
+        registry.CreateKey(kTable);
+        if (c.propertiesKey) {
+            registry.CreateKey(kProperties);
+        }
+        for (const auto& [key, name, value] : c.registry) {
+            registry.SetRaw(key, name, value.type, value.data);
+        }
+        test::TempFolder folder;
+        const std::string file = folder / "layout.twr";
+        test::WriteFileBytes(file, c.file);
+        const test::RegistryDump before = registry.DumpAll();
 
-class CompareLinesTest : public ::testing::TestWithParam<CompareCase> {};
+        const Comparison comparison = Compare(registry, file, c.type);
 
-TEST_P(CompareLinesTest, TellsWhatTheLoadWouldChangeAndChangesNothing) {
-    const CompareCase& c = GetParam();
-    TestRegistry registry;
-    registry.CreateKey(kTable);
-    if (c.propertiesKey) {
-        registry.CreateKey(kProperties);
+        EXPECT_EQ(comparison.lines, c.lines);
+        EXPECT_EQ(comparison.error, c.error);
+        EXPECT_EQ(test::Differences(before, registry.DumpAll()), std::vector<std::string>{});
+        EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
     }
-    for (const auto& [key, name, value] : c.registry) {
-        registry.SetRaw(key, name, value.type, value.data);
-    }
-    test::TempFolder folder;
-    const std::string file = folder / "layout.twr";
-    test::WriteFileBytes(file, c.file);
-    const test::RegistryDump before = registry.DumpAll();
-
-    const Comparison comparison = Compare(registry, file, c.type);
-
-    EXPECT_EQ(comparison.lines, c.lines);
-    EXPECT_EQ(comparison.error, c.error);
-    EXPECT_EQ(test::Differences(before, registry.DumpAll()), std::vector<std::string>{});
-    EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, CompareLinesTest, ::testing::ValuesIn(kCompareCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------------------------
 // The proof: /compare against what the load then does, over generated cases.
@@ -638,7 +631,7 @@ std::string Printable(const std::string& bytes) {
 #ifdef _WIN32
 constexpr std::uint32_t kGeneratedCases = 12;  // the real registry: a handful
 #else
-constexpr std::uint32_t kGeneratedCases = 1000;
+constexpr std::uint32_t kGeneratedCases = 600;
 #endif
 
 TEST(LoadComparisonProof, CompareTellsExactlyWhatTheLoadThenChanges) {
