@@ -14,6 +14,10 @@
 # events, read whenever the window's thread next waits, so a window closed within
 # milliseconds of opening can leave one behind that hands the foreground to the desktop.
 #
+# `wine-run.sh --linux COMMAND...` runs a Linux command instead (a test script that starts
+# Windows programs itself), with WINEPREFIX and DISPLAY set to this run's prefix and
+# screen, and a wineserver that stays up until the command is done.
+#
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
 # Where standard output is a terminal (a person, or terminal_test.py), the program
@@ -113,6 +117,12 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$number"
 fi
 
+if [ "${1:-}" = "--linux" ]; then
+    shift
+    "$server" -p
+    "$@"
+    exit $?
+fi
 if [ -t 1 ]; then
     "$wine" "$@"
     exit $?

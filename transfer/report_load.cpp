@@ -2,12 +2,23 @@
 // the chosen report type and the attributes of the entry key it names. Each line is in
 // the registry before the next is read, and nothing is undone after a failure: the
 // host reads its settings value by value.
+#include <new>
+
+#include "exception.h"
 #include "report_transfer.h"
 #include "scope_exit.h"
 
 namespace tw {
 
 std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type) {
+    try {
+        return LoadLines(fileName, type);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType type) {
     basePath_ = kSettingsRoot;
     propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);

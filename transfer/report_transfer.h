@@ -32,10 +32,16 @@ class ReportTransfer {
     // nothing is undone after a failure. Returns the number of lines stored.
     std::size_t Load(const std::string& fileName, ReportType type);
 
+    // Either raises EOutOfMemory where memory runs out, rather than going on with a
+    // line or a text it could not hold.
+
     // The entry of the last slot or line handled.
     const ReportEntry& Entry() const noexcept { return entry_; }
 
   private:
+    void SaveLines(const std::string& fileName, ReportType type);
+    std::size_t LoadLines(const std::string& fileName, ReportType type);
+
     RegistryStore& store_;
     platform::FileSystem& files_;
     // The working fields, in the order the window declares them.

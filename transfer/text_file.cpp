@@ -62,6 +62,13 @@ void TextFile::OpenForWriting() {
     mode_ = Mode::Writing;
 }
 
+void TextFile::OpenForWriting(const platform::FileHandle& held) {
+    CloseQuietly();
+    file_ = platform::FileHandle::Borrowing(held.Get());
+    writeCount_ = 0;
+    mode_ = Mode::Writing;
+}
+
 // The end-of-file test where the read buffer holds no byte or the file is not open for
 // reading.
 bool TextFile::EndOfFileAfterBuffer() {

@@ -39,6 +39,9 @@ class TextFile {
     // Creates the file or empties it at once. An empty name takes standard output (105
     // when there is none).
     void OpenForWriting();
+    // Writes into a file the caller holds open (borrowed, from its current position):
+    // Close() writes out the buffer and lets it go, and the caller closes it.
+    void OpenForWriting(const platform::FileHandle& held);
 
     // True where no byte is left or the next byte is Ctrl-Z; true on failure. (Inline
     // while bytes are at hand: it is asked once a line.)
