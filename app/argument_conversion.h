@@ -19,8 +19,9 @@ inline constexpr std::uint32_t kErrorOnInvalidChars = 0x80;  // WC_ERR_INVALID_C
 // How to ask WideCharToMultiByte for an exact conversion into `codePage`.
 struct ExactConversion {
     std::uint32_t flags = 0;
-    // Whether the call may be given lpUsedDefaultChar, which tells that a character had
-    // no counterpart. Where not, a character without one makes the call fail instead.
+    // Whether the call may be given lpUsedDefaultChar, through which it tells that a
+    // character had no counterpart. UTF-8 and GB18030 hold every character but a lone
+    // surrogate, and kErrorOnInvalidChars fails the call for that instead.
     bool reportsDefaultChar = false;
 };
 

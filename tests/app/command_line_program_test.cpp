@@ -414,6 +414,7 @@ TEST_F(CommandLineProgramTest, NamesTheCodePageHoldsWorkFromAnyFolder) {
     CommandLineRun run = RunCommandLine(start);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.error, "Gespeichert: Report-Typ Tabelle -> " + Quoted(file) + ", 38 Zeilen.\r\n");
+    ExpectNoWindow(run);
     EXPECT_TRUE(std::filesystem::exists(folder_.Path() / L"Gr\u00FC\u00DFe.twr"));
     const std::string saved = ReadAnsiFile(file);
     EXPECT_EQ(tw::test::Lines(saved).size(), 38u);
