@@ -2,6 +2,7 @@
 // happens is told through the standard streams and the exit code.
 #include "command_line_run.h"
 
+#include "argument_conversion.h"
 #include "command_line.h"
 #include "error_box.h"
 #include "exception.h"
@@ -29,11 +30,11 @@ std::size_t Transfer(const CommandLineRequest& request) {
     return transfer.Load(request.fileName, request.type);
 }
 
-int Run(const std::vector<std::string>& arguments) {
+int Run(const std::vector<std::wstring>& arguments) {
     const CommandLineStreams streams;
     CommandLineRequest request;
     try {
-        request = ParseArguments(arguments);
+        request = ParseArguments(ArgumentsInAnsiCodePage(arguments));
     } catch (const EUsageError& e) {
         CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
                                        std::string(UsageText()));
@@ -62,7 +63,7 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& arguments) {
+int RunCommandLine(const std::vector<std::wstring>& arguments) {
     try {
         return Run(arguments);
     } catch (...) {

@@ -14,7 +14,9 @@ inline constexpr int kExitUsage = 2;
 // Runs what the arguments behind the program's name ask for, on the same save and load
 // as the window's buttons. Messages go to standard error: a failure's text as the error
 // box would show it, or one line on success (unless /q); standard output carries only
-// the file's lines (/save "") or the usage (/?). Returns the exit code.
-int RunCommandLine(const std::vector<std::string>& arguments);
+// the file's lines (/save "") or the usage (/?). Returns the exit code. The arguments
+// are as the caller wrote them (UTF-16); one that the ANSI code page cannot hold
+// exactly is a usage error.
+int RunCommandLine(const std::vector<std::wstring>& arguments);
 
 }  // namespace tw::app

@@ -21,6 +21,8 @@ class FileSystem {
     virtual FileHandle StandardInput() = 0;
     virtual FileHandle StandardOutput() = 0;
     virtual bool HasStandardOutput() = 0;
+    // True where `file` is a console, which takes reads of at most 16 KiB.
+    virtual bool IsConsole(const FileHandle& file) noexcept = 0;
 
     virtual IoCode Read(FileHandle& file, char* buffer, std::size_t capacity,
                         std::size_t& got) noexcept = 0;

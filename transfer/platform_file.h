@@ -85,6 +85,10 @@ FileHandle StandardInput() noexcept;
 FileHandle StandardOutput() noexcept;
 // False where the process was started without standard output.
 bool HasStandardOutput() noexcept;
+// True where `file` is a console (Windows: GetConsoleMode succeeds on it, as on a
+// console's input handle) or a terminal (POSIX). Windows 7's console refuses a read of
+// more than 16 KiB; Wine's takes any size.
+bool IsConsole(const FileHandle& file) noexcept;
 
 // Reads up to `capacity` bytes; `got` is 0 at the end of the file (also at the end of
 // a pipe whose writer has gone).

@@ -167,6 +167,10 @@ bool HasStandardOutput() noexcept {
     return fcntl(STDOUT_FILENO, F_GETFD) != -1;
 }
 
+bool IsConsole(const FileHandle& file) noexcept {
+    return file.IsHeld() && isatty(static_cast<int>(file.Get())) == 1;
+}
+
 IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
     got = 0;
     ssize_t count;

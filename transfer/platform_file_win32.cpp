@@ -214,6 +214,11 @@ bool HasStandardOutput() noexcept {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+bool IsConsole(const FileHandle& file) noexcept {
+    DWORD mode = 0;
+    return file.IsHeld() && GetConsoleMode(ToHandle(file.Get()), &mode) != 0;
+}
+
 IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
     got = 0;
     DWORD count = 0;

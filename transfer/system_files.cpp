@@ -15,6 +15,7 @@ class OperatingSystemFiles final : public FileSystem {
     FileHandle StandardInput() override { return platform::StandardInput(); }
     FileHandle StandardOutput() override { return platform::StandardOutput(); }
     bool HasStandardOutput() override { return platform::HasStandardOutput(); }
+    bool IsConsole(const FileHandle& file) noexcept override { return platform::IsConsole(file); }
 
     IoCode Read(FileHandle& file, char* buffer, std::size_t capacity,
                 std::size_t& got) noexcept override {

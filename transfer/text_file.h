@@ -91,6 +91,9 @@ class TextFile {
 #else
     static constexpr std::size_t kReadBlock = 64 * 1024;
 #endif
+    // A console (standard input typed by hand) is read in pieces of at most this size:
+    // Windows 7's console refuses larger reads.
+    static constexpr std::size_t kConsoleReadLimit = 16 * 1024;
 
     bool EndOfFileAfterBuffer();
     [[noreturn]] void RaisePending();
@@ -117,6 +120,8 @@ class TextFile {
     std::size_t readPosition_ = 0;  // next byte to hand out
     std::size_t readEnd_ = 0;       // end of the bytes fetched, or the Ctrl-Z among them
     bool endOfText_ = false;        // a Ctrl-Z was fetched: nothing more is read
+    // What one read asks for: less from a console.
+    std::size_t readRequest_ = kReadBlock;
 };
 
 }  // namespace tw

@@ -110,6 +110,9 @@ class FaultyFileSystem final : public platform::FileSystem {
     platform::FileHandle StandardInput() override { return inner_.StandardInput(); }
     platform::FileHandle StandardOutput() override { return inner_.StandardOutput(); }
     bool HasStandardOutput() override { return inner_.HasStandardOutput(); }
+    bool IsConsole(const platform::FileHandle& file) noexcept override {
+        return inner_.IsConsole(file);
+    }
     platform::IoCode Read(platform::FileHandle& file, char* buffer, std::size_t capacity,
                           std::size_t& got) noexcept override;
     platform::IoCode Write(platform::FileHandle& file, const char* bytes,

@@ -503,7 +503,12 @@ std::string ExpectedLoadMessage(const Call& failing) {
 }
 
 TEST_F(FailurePathsTest, LoadAtEveryCallSite) {
-    test::WriteFileBytes(file, test::ReadFileBytes(test::FixturePath("table-layout.twr")));
+    // The host's layout and one line longer than a read block (64 KiB): the middle one of
+    // the three reads ends inside that line, where a failed read must stop the load
+    // before the partial line is written.
+    test::WriteFileBytes(file, test::ReadFileBytes(test::FixturePath("table-layout.twr")) +
+                                   test::Line({"5", "Langtext", "1", "0", std::string(70'000, 'x'),
+                                               "30", "Arial", "8"}));
     auto run = [&](test::TestRegistry& registry) {
         test::FaultyRegistryStore store(registry.Store(), plan);
         ReportTransfer transfer(store, files);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exception.h"
@@ -595,6 +596,100 @@ TEST_F(TextFileTest, AnEmptyNameReadsStandardInputAndWritesStandardOutput) {
     EXPECT_EQ(codes, 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(ReadFileBytes(Name("out.twr")), "first\r\nsecond\r\n");
+}
+
+// A file seam whose handles are all consoles, or none is: it serves `bytes` from memory
+// to any name and to standard input, and records what each read asks for.
+class ConsoleStandIn final : public platform::FileSystem {
+  public:
+    ConsoleStandIn(std::string bytes, bool console) : bytes_(std::move(bytes)), console_(console) {}
+    const std::vector<std::size_t>& Asked() const noexcept { return asked_; }
+
+    platform::IoCode OpenForReading(const std::string&, platform::FileHandle& file) override {
+        file = platform::FileHandle::Borrowing(0);
+        return 0;
+    }
+    platform::FileHandle StandardInput() override { return platform::FileHandle::Borrowing(0); }
+    bool IsConsole(const platform::FileHandle& file) noexcept override {
+        return file.IsHeld() && console_;
+    }
+    platform::IoCode Read(platform::FileHandle&, char* buffer, std::size_t capacity,
+                          std::size_t& got) noexcept override {
+        asked_.push_back(capacity);
+        got = std::min(capacity, bytes_.size() - served_);
+        std::copy_n(bytes_.data() + served_, got, buffer);
+        served_ += got;
+        return 0;
+    }
+    platform::IoCode Close(platform::FileHandle& file) noexcept override { return file.Close(); }
+
+    // Nothing else is asked of it.
+    platform::IoCode OpenForWriting(const std::string&, platform::FileHandle&) override {
+        return 5;
+    }
+    platform::FileHandle StandardOutput() override { return {}; }
+    bool HasStandardOutput() override { return false; }
+    platform::IoCode Write(platform::FileHandle&, const char*, std::size_t) noexcept override {
+        return 5;
+    }
+    platform::IoCode ProbeWriteTarget(const std::string&, platform::TargetKind&) override {
+        return 5;
+    }
+    platform::IoCode CreateTempFileBeside(const std::string&, std::string&) override { return 5; }
+    platform::IoCode CreateTempFileElsewhere(const std::string&, std::string&) override {
+        return 5;
+    }
+    platform::IoCode ReplaceTarget(const std::string&, const std::string&) override { return 5; }
+    platform::IoCode CopyInPlace(const std::string&, const std::string&) override { return 5; }
+    void RemoveFileQuietly(const std::string&) override {}
+
+  private:
+    std::string bytes_;
+    bool console_;
+    std::size_t served_ = 0;
+    std::vector<std::size_t> asked_;
+};
+
+// A console refuses reads of more than 16 KiB on Windows 7: standard input typed by
+// hand, or a console opened by name, is read in pieces of that size, and a line longer
+// than a piece still comes whole. Files and pipes are read in 64 KiB blocks.
+TEST_F(TextFileTest, AConsoleIsNeverAskedForMoreThan16KiB) {
+    const std::string longLine(40'000, 'c');
+    const struct {
+        const char* what;
+        std::string name;
+        bool console;
+        std::size_t mostAsked;
+    } cases[] = {
+        {"standard input from a console", "", true, 16 * 1024},
+        {"a console opened by name", "CONIN$", true, 16 * 1024},
+        {"standard input from a file or pipe", "", false, 64 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleStandIn files(longLine + "\r\ntail\r\n", c.console);
+        TextFile file(files);
+        file.Bind(c.name);
+        file.OpenForReading();
+        std::vector<std::string> lines;
+        while (!file.EndOfFile()) {
+            lines.push_back(file.ReadLine());
+        }
+        file.Close();
+        EXPECT_EQ(RaisedCode(file), 0);
+        EXPECT_TRUE(lines == (std::vector<std::string>{longLine, "tail"}));
+        ASSERT_FALSE(files.Asked().empty());
+        EXPECT_EQ(*std::max_element(files.Asked().begin(), files.Asked().end()), c.mostAsked);
+    }
+}
+
+// The system's answer: a disk file is no console.
+TEST_F(TextFileTest, ADiskFileIsNoConsole) {
+    WriteFileBytes(Name("disk.twr"), "x");
+    platform::FileHandle handle;
+    ASSERT_EQ(platform::OpenFileForReading(Name("disk.twr"), handle), 0);
+    EXPECT_FALSE(platform::IsConsole(handle));
+    EXPECT_FALSE(platform::IsConsole(platform::FileHandle()));
 }
 
 // ---- Replacing a target in one step ----
