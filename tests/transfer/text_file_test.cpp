@@ -635,12 +635,23 @@ class ConsoleStandIn final : public platform::FileSystem {
     platform::IoCode ProbeWriteTarget(const std::string&, platform::TargetKind&) override {
         return 5;
     }
-    platform::IoCode CreateTempFileBeside(const std::string&, std::string&) override { return 5; }
-    platform::IoCode CreateTempFileElsewhere(const std::string&, std::string&) override {
+    platform::IoCode ResolveFinalName(const std::string&, std::string&) override { return 5; }
+    void RemoveStaleTempFiles(const std::string&) override {}
+    platform::IoCode CreateTempFileBeside(const std::string&, std::string&,
+                                          platform::FileHandle&) override {
         return 5;
     }
-    platform::IoCode ReplaceTarget(const std::string&, const std::string&) override { return 5; }
-    platform::IoCode CopyInPlace(const std::string&, const std::string&) override { return 5; }
+    platform::IoCode CreateTempFileElsewhere(const std::string&, std::string&,
+                                             platform::FileHandle&) override {
+        return 5;
+    }
+    platform::IoCode Flush(platform::FileHandle&) noexcept override { return 5; }
+    platform::IoCode SeekToStart(platform::FileHandle&) noexcept override { return 5; }
+    platform::IoCode ReplaceTarget(platform::FileHandle&, const std::string&,
+                                   const std::string&) override {
+        return 5;
+    }
+    platform::IoCode MoveReplacing(const std::string&, const std::string&) override { return 5; }
     void RemoveFileQuietly(const std::string&) override {}
 
   private:
