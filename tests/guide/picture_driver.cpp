@@ -94,8 +94,16 @@ RECT FrameOf(HWND window) {
     return frame;
 }
 
-// The picture of `area` once it has stood still for kStillFor.
-void TakeWhenStill(const RECT& area, const std::string& path) {
+// The picture of `window`'s frame once the program has handled what it was sent and
+// painted what it had to paint, and the screen there has stood still for kStillFor
+// (Wine hands what was painted on to X a little later).
+void TakeWhenStill(HWND window, const std::string& path) {
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) {
+        throw Exception("the program did not answer for " + path);
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const RECT area = FrameOf(window);
     const auto end = std::chrono::steady_clock::now() + kPatience;
     ScreenPicture last = TakeScreenPicture(area);
     auto stillSince = std::chrono::steady_clock::now();
@@ -191,19 +199,19 @@ void TakePictures(const std::string& program, const std::string& folder) {
 
     // As it opens: nothing typed, Tabelle chosen, the caret in the file name.
     const HWND form = ActiveWindow(process, "TForm1", nullptr, "the window opening");
-    TakeWhenStill(FrameOf(form), folder + "\\fenster.ppm");
+    TakeWhenStill(form, folder + "\\fenster.ppm");
 
     // A file name typed and Einzel-Comic chosen.
     Type(GetDlgItem(form, app::kEdit1), "Comic-Vorlage.twr");
     Click(form, app::kOptionEinzelComic);
     WaitFor([&] { return IsDlgButtonChecked(form, app::kOptionEinzelComic) == BST_CHECKED; },
             "choosing Einzel-Comic");
-    TakeWhenStill(FrameOf(form), folder + "\\fenster-einzel-comic.ppm");
+    TakeWhenStill(form, folder + "\\fenster-einzel-comic.ppm");
 
     // The browse dialog of "...", in the folder of sample layouts.
     Click(form, app::kButton1);
     const HWND dialog = ActiveWindow(process, "#32770", form, "the browse dialog opening");
-    TakeWhenStill(FrameOf(dialog), folder + "\\durchsuchen.ppm");
+    TakeWhenStill(dialog, folder + "\\durchsuchen.ppm");
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ActiveWindow(process, "TForm1", nullptr, "the browse dialog closing");
 
@@ -214,7 +222,7 @@ void TakePictures(const std::string& program, const std::string& folder) {
     if (WindowText(box) != "TW-ReportDef-Saver") {
         throw Exception("the error box is titled \"" + WindowText(box) + "\"");
     }
-    TakeWhenStill(FrameOf(box), folder + "\\fehlermeldung.ppm");
+    TakeWhenStill(box, folder + "\\fehlermeldung.ppm");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ActiveWindow(process, "TForm1", nullptr, "the error box closing");
 
