@@ -30,7 +30,10 @@ server=/usr/lib/wine/wineserver
 here_build=$(cd "${WINE_RUN_BUILD_DIR:-.}" && pwd)  # Wine wants an absolute prefix
 template="$here_build/wine-template"
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8        # Wine's ANSI code page is then 1252
+# Wine's ANSI code page is 1252 in both locales; under C.UTF-8 its own dialogs and
+# buttons speak English, under WINE_RUN_LOCALE=de_DE.UTF-8 German, as our users see them.
+export LANG=${WINE_RUN_LOCALE:-C.UTF-8}
+export LC_ALL=$LANG
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs
 export WINEARCH=win64
