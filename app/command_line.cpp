@@ -9,8 +9,9 @@
 namespace tw::app {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+template <typename Char>
+bool IsBlank(Char c) {
+    return c == Char(' ') || c == Char('\t');
 }
 
 // Lower case for the ASCII letters only: switches and type names are ASCII, and a byte
@@ -29,33 +30,37 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-// One argument behind the program's name, from `at` on; `at` ends behind it.
-std::string NextArgument(std::string_view line, std::size_t& at) {
-    std::string argument;
+// One argument behind the program's name, from `at` on; `at` ends behind it. Only
+// blanks, tabs, backslashes and double quotes are special, in either width.
+template <typename Char>
+std::basic_string<Char> NextArgument(std::basic_string_view<Char> line, std::size_t& at) {
+    constexpr Char kQuote = '"';
+    constexpr Char kBackslash = '\\';
+    std::basic_string<Char> argument;
     bool quoted = false;
     while (at < line.size()) {
-        const char c = line[at];
+        const Char c = line[at];
         if (IsBlank(c) && !quoted) {
             break;
         }
-        if (c == '\\') {
+        if (c == kBackslash) {
             const std::size_t first = at;
-            while (at < line.size() && line[at] == '\\') {
+            while (at < line.size() && line[at] == kBackslash) {
                 ++at;
             }
             const std::size_t backslashes = at - first;
-            if (at == line.size() || line[at] != '"') {
-                argument.append(backslashes, '\\');  // not in front of a quote: as they are
+            if (at == line.size() || line[at] != kQuote) {
+                argument.append(backslashes, kBackslash);  // not in front of a quote: as they are
                 continue;
             }
-            argument.append(backslashes / 2, '\\');
+            argument.append(backslashes / 2, kBackslash);
             if (backslashes % 2 == 1) {
-                argument += '"';  // escaped: a quote of the text
+                argument += kQuote;  // escaped: a quote of the text
                 ++at;
                 continue;
             }
             // An even number: the quote behind them is a real one.
-        } else if (c != '"') {
+        } else if (c != kQuote) {
             argument += c;
             ++at;
             continue;
@@ -65,16 +70,46 @@ std::string NextArgument(std::string_view line, std::size_t& at) {
         // at 0 (outside). The run leaves the part quoted where the count ends at 1.
         int count = quoted ? 2 : 1;
         ++at;
-        while (at < line.size() && line[at] == '"') {
+        while (at < line.size() && line[at] == kQuote) {
             ++at;
             if (++count == 3) {
-                argument += '"';
+                argument += kQuote;
                 count = 0;
             }
         }
         quoted = count == 1;
     }
     return argument;
+}
+
+template <typename Char>
+std::vector<std::basic_string<Char>> Split(std::basic_string_view<Char> line) {
+    constexpr Char kQuote = '"';
+    std::vector<std::basic_string<Char>> arguments;
+    if (line.empty()) {
+        return arguments;
+    }
+    // The program's name knows no escapes: a quote only groups, up to the next quote.
+    std::size_t at = 0;
+    if (line[0] == kQuote) {
+        const std::size_t close = line.find(kQuote, 1);
+        arguments.emplace_back(line.substr(1, close == line.npos ? close : close - 1));
+        at = close == line.npos ? line.size() : close + 1;
+    } else {
+        while (at < line.size() && !IsBlank(line[at])) {
+            ++at;
+        }
+        arguments.emplace_back(line.substr(0, at));
+    }
+    for (;;) {
+        while (at < line.size() && IsBlank(line[at])) {
+            ++at;
+        }
+        if (at == line.size()) {
+            return arguments;
+        }
+        arguments.push_back(NextArgument(line, at));
+    }
 }
 
 // The switch an argument names, in lower case without its "/" or "-"; nullopt where the
@@ -210,32 +245,12 @@ std::string BuildUsageText() {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-    std::vector<std::string> arguments;
-    if (line.empty()) {
-        return arguments;
-    }
-    // The program's name knows no escapes: a quote only groups, up to the next quote.
-    std::size_t at = 0;
-    if (line[0] == '"') {
-        const std::size_t close = line.find('"', 1);
-        arguments.emplace_back(line.substr(1, close == std::string_view::npos ? close : close - 1));
-        at = close == std::string_view::npos ? line.size() : close + 1;
-    } else {
-        while (at < line.size() && !IsBlank(line[at])) {
-            ++at;
-        }
-        arguments.emplace_back(line.substr(0, at));
-    }
-    for (;;) {
-        while (at < line.size() && IsBlank(line[at])) {
-            ++at;
-        }
-        if (at == line.size()) {
-            return arguments;
-        }
-        arguments.push_back(NextArgument(line, at));
-    }
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+    return Split(commandLine);
+}
+
+std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
+    return Split(commandLine);
 }
 
 CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {

@@ -14,13 +14,15 @@
 namespace tw::app {
 
 // Splits a command line into arguments by the rules of shell32's CommandLineToArgvW,
-// applied to the ANSI bytes: the first argument (the program) ends at the first blank
-// or, when it starts with a double quote, at the next double quote; the others are
-// separated by blanks and tabs outside double quotes, where 2n backslashes before a
-// double quote stand for n backslashes and 2n + 1 for n and a literal double quote,
-// and three double quotes in a row give one literal double quote. Bytes above 127 are
-// plain characters. The first element is the program; an empty line gives none.
+// the same for ANSI bytes and for UTF-16 (the line as the caller wrote it): the first
+// argument (the program) ends at the first blank or, when it starts with a double
+// quote, at the next double quote; the others are separated by blanks and tabs outside
+// double quotes, where 2n backslashes before a double quote stand for n backslashes and
+// 2n + 1 for n and a literal double quote, and three double quotes in a row give one
+// literal double quote. Characters above 127 are plain characters, also those that look
+// like a quote. The first element is the program; an empty line gives none.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 
 // What the arguments ask for.
 struct CommandLineRequest {

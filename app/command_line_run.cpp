@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "argument_conversion.h"
 #include "command_line.h"
 #include "error_box.h"
 #include "exception.h"
@@ -76,11 +77,11 @@ void WriteChanges(const std::vector<std::string>& changes) {
     CommandLineStreams::WriteOutput(text);
 }
 
-int Run(const std::vector<std::string>& arguments) {
+int Run(const std::vector<std::wstring>& arguments) {
     const CommandLineStreams streams;
     CommandLineRequest request;
     try {
-        request = ParseArguments(arguments);
+        request = ParseArguments(ArgumentsInAnsiCodePage(arguments));
     } catch (const EUsageError& e) {
         CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
                                        std::string(UsageText()));
@@ -114,7 +115,7 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& arguments) {
+int RunCommandLine(const std::vector<std::wstring>& arguments) {
     try {
         return Run(arguments);
     } catch (...) {

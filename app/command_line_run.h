@@ -17,7 +17,8 @@ inline constexpr int kExitChanges = 3;  // /compare: the load would change somet
 // and writes nothing where that backup cannot be written. Messages go to standard
 // error: a failure's text as the error box would show it, or one line on success
 // (unless /q); standard output carries only the file's lines (/save ""), /compare's
-// changes or the usage (/?). Returns the exit code.
-int RunCommandLine(const std::vector<std::string>& arguments);
+// changes or the usage (/?). Returns the exit code. The arguments are as the caller
+// wrote them (UTF-16); one that the ANSI code page cannot hold exactly is a usage error.
+int RunCommandLine(const std::vector<std::wstring>& arguments);
 
 }  // namespace tw::app

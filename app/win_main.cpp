@@ -11,7 +11,10 @@
 #include "window_start.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
-    const std::vector<std::string> arguments = tw::app::SplitCommandLine(GetCommandLineA());
+    // The wide line, as the caller wrote it: the ANSI one has characters the code page
+    // lacks replaced by look-alikes, a fullwidth quote by a real one that the split
+    // would take for the end of an argument.
+    const std::vector<std::wstring> arguments = tw::app::SplitCommandLine(GetCommandLineW());
     if (arguments.size() > 1) {
         return tw::app::RunCommandLine({arguments.begin() + 1, arguments.end()});
     }

@@ -14,6 +14,10 @@
 # events, read whenever the window's thread next waits, so a window closed within
 # milliseconds of opening can leave one behind that hands the foreground to the desktop.
 #
+# `wine-run.sh --linux COMMAND...` runs a Linux command instead (a test script that starts
+# Windows programs itself), with WINEPREFIX and DISPLAY set to this run's prefix and
+# screen, and a wineserver that stays up until the command is done.
+#
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
 # Where standard output is a terminal (a person, or terminal_test.py), the program
@@ -26,7 +30,10 @@ server=/usr/lib/wine/wineserver
 here_build=$(cd "${WINE_RUN_BUILD_DIR:-.}" && pwd)  # Wine wants an absolute prefix
 template="$here_build/wine-template"
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8        # Wine's ANSI code page is then 1252
+# Wine's ANSI code page is 1252 in both locales; under C.UTF-8 its own dialogs and
+# buttons speak English, under WINE_RUN_LOCALE=de_DE.UTF-8 German, as our users see them.
+export LANG=${WINE_RUN_LOCALE:-C.UTF-8}
+export LC_ALL=$LANG
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs
 export WINEARCH=win64
@@ -113,6 +120,12 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$number"
 fi
 
+if [ "${1:-}" = "--linux" ]; then
+    shift
+    "$server" -p
+    "$@"
+    exit $?
+fi
 if [ -t 1 ]; then
     "$wine" "$@"
     exit $?

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the Wine runs need, and only
-# those that are missing (so a machine that has them all asks no package server).
+# those that are missing (so a machine that has them all asks no package server), and
+# generates the German locale that the guide's pictures are taken in.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,8 @@ packages=(
   xvfb xauth imagemagick x11-utils                        # a screen for the window (xvfb-run needs xauth), screenshots
   e2fsprogs                                               # chattr, for the read-only file tests
   libbenchmark-dev                                        # the native benchmarks (scripts/bench.sh)
+  chromium                                                # the guide's page test
+  locales                                                 # de_DE.UTF-8: the guide's pictures
 )
 
 missing=()
@@ -20,10 +23,25 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The guide's pictures are taken under de_DE.UTF-8, where Wine's own dialogs and buttons
+# speak German, as our users see them.
+locale=de_DE.UTF-8
+if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then  # locale -a says de_DE.utf8
+  echo "Generating the locale $locale"
+  if grep -qx "# *$locale UTF-8" /etc/locale.gen; then
+    $sudo sed -i "s/^# *\($locale UTF-8\)$/\1/" /etc/locale.gen
+  elif ! grep -qx "$locale UTF-8" /etc/locale.gen; then
+    echo "$locale UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen >/dev/null
+fi

@@ -4,6 +4,10 @@ namespace tw {
 
 EInOutError::EInOutError(int errorCode) : Exception(MessageFor(errorCode)), errorCode_(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, const std::string& keptFile)
+    : Exception(MessageFor(errorCode) + ". Die neue Datei liegt unter '" + keptFile + "'"),
+      errorCode_(errorCode) {}
+
 std::string EInOutError::MessageFor(int errorCode) {
     switch (errorCode) {
         case 2:

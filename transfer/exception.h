@@ -22,12 +22,21 @@ class Exception : public std::exception {
 class EInOutError : public Exception {
   public:
     explicit EInOutError(int errorCode);
+    // The same where a finished file could not take its name and stays under another:
+    // the message says where it lies.
+    EInOutError(int errorCode, const std::string& keptFile);
     int ErrorCode() const noexcept { return errorCode_; }
 
     static std::string MessageFor(int errorCode);
 
   private:
     int errorCode_;
+};
+
+// Not enough memory for a line or a text: the operation stops where it is.
+class EOutOfMemory : public Exception {
+  public:
+    EOutOfMemory() : Exception("Zu wenig Arbeitsspeicher") {}
 };
 
 // A value that could not be read or written.

@@ -21,6 +21,8 @@ class FileSystem {
     virtual FileHandle StandardInput() = 0;
     virtual FileHandle StandardOutput() = 0;
     virtual bool HasStandardOutput() = 0;
+    // True where `file` is a console, which takes reads of at most 16 KiB.
+    virtual bool IsConsole(const FileHandle& file) noexcept = 0;
 
     virtual IoCode Read(FileHandle& file, char* buffer, std::size_t capacity,
                         std::size_t& got) noexcept = 0;
@@ -28,12 +30,19 @@ class FileSystem {
     // Closes an owned file or lets a borrowed stream go; the handle is empty afterwards.
     virtual IoCode Close(FileHandle& file) noexcept = 0;
 
-    // What the save needs to replace a target in one step (see platform_file.h).
+    // What the save needs to put a finished file in place (see platform_file.h).
     virtual IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) = 0;
-    virtual IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) = 0;
-    virtual IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) = 0;
-    virtual IoCode ReplaceTarget(const std::string& from, const std::string& to) = 0;
-    virtual IoCode CopyInPlace(const std::string& from, const std::string& to) = 0;
+    virtual IoCode ResolveFinalName(const std::string& name, std::string& finalName) = 0;
+    virtual void RemoveStaleTempFiles(const std::string& target) = 0;
+    virtual IoCode CreateTempFileBeside(const std::string& target, std::string& tempName,
+                                        FileHandle& file) = 0;
+    virtual IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
+                                           FileHandle& file) = 0;
+    virtual IoCode Flush(FileHandle& file) noexcept = 0;
+    virtual IoCode SeekToStart(FileHandle& file) noexcept = 0;
+    virtual IoCode ReplaceTarget(FileHandle& held, const std::string& from,
+                                 const std::string& to) = 0;
+    virtual IoCode MoveReplacing(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFileQuietly(const std::string& name) = 0;
 };
 

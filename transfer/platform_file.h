@@ -53,6 +53,7 @@ class FileHandle {
     // Holds a file or stream. A borrowed stream may be one the process never had; then
     // every read or write on it fails with 6 (invalid handle).
     bool IsHeld() const noexcept { return held_; }
+    bool IsOwned() const noexcept { return held_ && owned_; }
     Native Get() const noexcept { return native_; }
 
     // Closes an owned file (reporting what the system says) or lets a borrowed stream go.
@@ -84,6 +85,10 @@ FileHandle StandardInput() noexcept;
 FileHandle StandardOutput() noexcept;
 // False where the process was started without standard output.
 bool HasStandardOutput() noexcept;
+// True where `file` is a console (Windows: GetConsoleMode succeeds on it, as on a
+// console's input handle) or a terminal (POSIX). Windows 7's console refuses a read of
+// more than 16 KiB; Wine's takes any size.
+bool IsConsole(const FileHandle& file) noexcept;
 
 // Reads up to `capacity` bytes; `got` is 0 at the end of the file (also at the end of
 // a pipe whose writer has gone).
@@ -91,12 +96,13 @@ IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& g
 // Writes all `count` bytes, repeating short writes.
 IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept;
 
-// ---- Part used by the save to replace a target in one step ----
+// ---- Part used by the save to put a finished file in place ----
 //
-// The save writes its lines into a temporary file and puts that in place of the target
-// only once it is complete, so that a failed save leaves an existing target as it was.
-// Where that road is blocked but a plain write of the target works, the finished
-// temporary file is copied into the target in place instead.
+// The save writes its lines into a temporary file, flushes it and only then gives it
+// the target's name in one step, so that the target is at every moment the whole old
+// file or the whole new one, and a failed save leaves it as it was. Where that road is
+// blocked but a plain write of the target works, the finished temporary file is copied
+// into the target in place instead (the copy is the save's own, through the FileSystem).
 
 enum class TargetKind {
     Missing,      // no file of that name, its folder exists
@@ -106,34 +112,85 @@ enum class TargetKind {
     Other,        // an existing device, pipe or console ("NUL", "/dev/null"): written in place
 };
 
+// Results of ReplaceTarget on Windows where ReplaceFileA stopped half-way (it is given
+// no backup name): with 1176 the target is gone and the new file still has its
+// temporary name; with 1177 the old file lies under another name. Either way the
+// temporary file is the one complete copy, and it must still take the target's name.
+inline constexpr IoCode kReplacementNotMoved = 1176;
+inline constexpr IoCode kReplacementNotMovedOldRenamed = 1177;
+
 // Checks that `name` could be opened for writing, exactly as OpenForWriting would, but
 // without creating or emptying anything: the same codes (3 missing folder, 5 read-only
 // file or a folder, 32 held open by another program ...). On success sets `kind`.
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind);
 
+// The name of the file that the existing `name` reaches once every symbolic link on the
+// way is followed: the file a plain write of `name` changes. Its folder is where the
+// temporary file goes and its name the one replaced, so that a link stays a link. Where
+// `name` already names that file, it is `name` itself, as given (relative or not).
+IoCode ResolveFinalName(const std::string& name, std::string& finalName);
+
+// Removes what killed saves of `target` left behind: files of the temporary names made
+// for it, beside it and in the system's folder for temporary files, that can be opened
+// exclusively (a save still running holds its own open). Failures are ignored.
+void RemoveStaleTempFiles(const std::string& target) noexcept;
+
 // Creates a new, empty file in the folder of `target` (the working directory for a bare
 // name), named after the target ("layout.twr.<6 hex digits>.tmp": one that a killed
-// process leaves behind shows what it belongs to), and sets `tempName` to its name.
-IoCode CreateTempFileBeside(const std::string& target, std::string& tempName);
-// The same in the system's folder for temporary files, for a target whose own folder
-// takes no new file (or whose name leaves no room for the suffix).
-IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName);
+// process leaves behind shows what it belongs to), sets `tempName` to its name and
+// holds it open in `file` for reading and writing. While it is held, others may read and
+// rename it but neither write nor remove it.
+IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file);
+// The same in the system's folder for temporary files, under a short name of the
+// program's own ("TW-ReportDef-Saver.<8 hex digits of the target's name>.<6 hex
+// digits>.tmp"), for a target whose own folder takes no new file or whose name leaves no
+// room for the suffix.
+IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file);
 
-// Puts `from` in place of `to` in one step. An existing `to` keeps its identity: on
-// Windows ReplaceFileA keeps its attributes, security and creation time; on POSIX its
-// mode and owner are given to `from` first. A missing `to` is MoveFileExA / rename().
-IoCode ReplaceTarget(const std::string& from, const std::string& to);
+// Writes what the system still holds of an open disk file to the disk (FlushFileBuffers,
+// fsync).
+IoCode Flush(FileHandle& file) noexcept;
+// Moves the file's read and write position back to its first byte.
+IoCode SeekToStart(FileHandle& file) noexcept;
 
-// Writes the bytes of `from` into `to` in place, as a plain save writes: `to` is created
-// or emptied (OpenFileForWriting), then filled. The code is the open's, or that of the
-// read or write that failed, after which `to` may hold only part of the bytes.
-IoCode CopyInPlace(const std::string& from, const std::string& to);
+// How a finished file takes the target's name on Windows:
+//   KeepIdentity - ReplaceFileA, which gives the new file an existing target's attributes,
+//                  security and creation time. It needs the temporary file closed (it
+//                  opens it for itself, sharing nothing) and may stop half-way
+//                  (kReplacementNotMoved...).
+//   OneRename    - MoveFileExA, one rename with the temporary file still held. Wine's
+//                  ReplaceFileA is no single step (it renames the old file away and
+//                  deletes it before it moves the new one in) and keeps nothing of the
+//                  old file, which Wine does not store anyway: under Wine this road.
+// ForThisSystem asks ntdll whether it is Wine's (wine_get_version). POSIX has one road.
+enum class ReplaceRoad { ForThisSystem, KeepIdentity, OneRename };
+
+// Puts the finished and flushed temporary file `from`, held open in `held`, in place of
+// `to` in one step, taking the road for this system. A `to` that another program holds
+// open (refused with 5 or 32) is tried again for up to a second before the code is
+// returned. `held` may be closed afterwards. On POSIX the old file's mode and owner go
+// to the new one first.
+IoCode ReplaceTarget(FileHandle& held, const std::string& from, const std::string& to,
+                     ReplaceRoad road = ReplaceRoad::ForThisSystem);
+
+// Renames `from` to `to`, replacing whatever has that name now: the end of a replace
+// that stopped half-way.
+IoCode MoveReplacing(const std::string& from, const std::string& to);
 
 // Removes a file; a failure is ignored (used to drop a temporary file).
 void RemoveFileQuietly(const std::string& name) noexcept;
 
+// ---- Shared by both platforms ----
+
 // The name of a temporary file for `leaf` in `folder` (which ends in a separator, or
 // is empty for the working directory), told apart from others by `number`.
 std::string TempFileName(const std::string& folder, const std::string& leaf, std::uint32_t number);
+// The leaf of a temporary file in the system's folder for the target whose full name is
+// `fullTarget`.
+std::string ElsewhereTempLeaf(const std::string& fullTarget, std::uint32_t number);
+// Whether `entry` (a leaf) is one of the temporary names made for the target whose leaf
+// is `leaf` (beside it) or whose full name is `fullTarget` (elsewhere).
+bool IsTempFileOf(const std::string& entry, const std::string& leaf);
+bool IsElsewhereTempFileOf(const std::string& entry, const std::string& fullTarget);
 
 }  // namespace tw::platform

@@ -15,8 +15,12 @@
 //   ELOOP                       1921 (name cannot be resolved)
 //   any other                   31   (general failure)
 // POSIX has no share modes: nothing here keeps another program from writing a file we
-// have open, so code 32 for a file in use does not arise natively.
+// have open, so code 32 for a file in use does not arise natively. A save's temporary
+// file is held with an exclusive advisory lock (flock) instead, which is what keeps
+// another save from taking it for a leftover.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +28,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "platform_file.h"
 
@@ -103,6 +109,14 @@ int OpenRetrying(const std::string& name, int flags) noexcept {
     return fd;
 }
 
+std::string FullName(const std::string& name) {
+    if (!name.empty() && name.front() == '/') {
+        return name;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> here(getcwd(nullptr, 0), &std::free);
+    return here ? std::string(here.get()) + "/" + name : name;
+}
+
 bool IsFolder(int fd) noexcept {
     struct stat info {};
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -151,6 +165,10 @@ FileHandle StandardOutput() noexcept {
 }
 bool HasStandardOutput() noexcept {
     return fcntl(STDOUT_FILENO, F_GETFD) != -1;
+}
+
+bool IsConsole(const FileHandle& file) noexcept {
+    return file.IsHeld() && isatty(static_cast<int>(file.Get())) == 1;
 }
 
 IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
@@ -211,20 +229,76 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     return 0;
 }
 
-// Creates a new, empty file named after `leaf` in `folder`, with the mode a new file
-// of the save gets (0666 less the umask); never one that exists.
-IoCode CreateUniqueFile(const std::string& folder, const std::string& leaf, std::string& name) {
+IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(name.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) {
+        return OpenFailureCode(name, errno);
+    }
+    // A name that already names the file itself (no link on the way) stays the one used.
+    finalName = FullName(name) == resolved.get() ? name : std::string(resolved.get());
+    return 0;
+}
+
+namespace {
+
+std::string SystemTempFolder() {
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    std::string folder =
+        fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// Removes `name` where nobody holds its lock: a save that still runs keeps its own.
+void RemoveUnlocked(const std::string& name) noexcept {
+    const int fd = OpenRetrying(name, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    const FileHandle candidate = FileHandle::Owning(fd);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        unlink(name.c_str());
+    }
+}
+
+// Removes the entries of `folder` (empty: the working directory) that `isLeftover` picks.
+template <typename Test>
+void RemoveLeftovers(const std::string& folder, Test isLeftover) noexcept {
+    DIR* const listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    try {
+        while (const dirent* entry = readdir(listing)) {
+            if (isLeftover(std::string(entry->d_name))) {
+                RemoveUnlocked(folder + entry->d_name);
+            }
+        }
+    } catch (...) {
+        // No memory for a name: what is left stays for the next save.
+    }
+    closedir(listing);
+}
+
+// Creates a new, empty file named `nameFor(number)`, with the mode a new file of the
+// save gets (0666 less the umask), holds it open and locked; never one that exists.
+template <typename NameFor>
+IoCode CreateUniqueFile(NameFor nameFor, std::string& name, FileHandle& file) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const auto seed =
         static_cast<std::uint32_t>(now.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 12);
     IoCode code = 80;  // the file exists
     for (std::uint32_t attempt = 0; attempt < 100 && code == 80; ++attempt) {
-        const std::string candidate = TempFileName(folder, leaf, seed + attempt * 0x9E3779B1u);
-        const int fd = OpenRetrying(candidate, O_WRONLY | O_CREAT | O_EXCL);
+        std::string candidate = nameFor(seed + attempt * 0x9E3779B1u);
+        const int fd = OpenRetrying(candidate, O_RDWR | O_CREAT | O_EXCL);
         if (fd >= 0) {
-            close(fd);
-            name = candidate;
+            flock(fd, LOCK_EX | LOCK_NB);  // new, so nobody else holds it
+            file = FileHandle::Owning(fd);
+            name = std::move(candidate);  // cannot fail: the file is never left unnamed
             return 0;
         }
         // ENOENT here can only mean the folder: the file name is new by construction.
@@ -233,24 +307,59 @@ IoCode CreateUniqueFile(const std::string& folder, const std::string& leaf, std:
     return code;
 }
 
-IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
-    const std::string folder = FolderOf(target);
-    return CreateUniqueFile(folder, target.substr(folder.size()), tempName);
+// Writes the folder's entries to the disk, not only a file's bytes.
+void FlushFolder(const std::string& folder) noexcept {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
-IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) {
-    const char* fromEnvironment = std::getenv("TMPDIR");
-    std::string folder =
-        fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
-    if (folder.back() != '/') {
-        folder += '/';
+}  // namespace
+
+void RemoveStaleTempFiles(const std::string& target) noexcept {
+    try {
+        const std::string folder = FolderOf(target);
+        const std::string leaf = target.substr(folder.size());
+        RemoveLeftovers(folder,
+                        [&](const std::string& entry) { return IsTempFileOf(entry, leaf); });
+        const std::string fullTarget = FullName(target);
+        RemoveLeftovers(SystemTempFolder(), [&](const std::string& entry) {
+            return IsElsewhereTempFileOf(entry, fullTarget);
+        });
+    } catch (...) {
+        // No memory for the names: the leftovers stay for the next save.
     }
-    return CreateUniqueFile(folder, target.substr(FolderOf(target).size()), tempName);
+}
+
+IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file) {
+    const std::string folder = FolderOf(target);
+    const std::string leaf = target.substr(folder.size());
+    return CreateUniqueFile(
+        [&](std::uint32_t number) { return TempFileName(folder, leaf, number); }, tempName, file);
+}
+
+IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file) {
+    const std::string folder = SystemTempFolder();
+    const std::string fullTarget = FullName(target);
+    return CreateUniqueFile(
+        [&](std::uint32_t number) { return folder + ElsewhereTempLeaf(fullTarget, number); },
+        tempName, file);
+}
+
+IoCode Flush(FileHandle& file) noexcept {
+    return fsync(static_cast<int>(file.Get())) == 0 ? 0 : CodeFor(errno);
+}
+
+IoCode SeekToStart(FileHandle& file) noexcept {
+    return lseek(static_cast<int>(file.Get()), 0, SEEK_SET) == 0 ? 0 : CodeFor(errno);
 }
 
 // An existing target's mode and owner go to the new file first (the owner only where
-// this user may give it), so that the replaced file keeps them.
-IoCode ReplaceTarget(const std::string& from, const std::string& to) {
+// this user may give it), so that the replaced file keeps them. The held file stays
+// open: POSIX renames it as it is.
+IoCode ReplaceTarget(FileHandle&, const std::string& from, const std::string& to, ReplaceRoad) {
     struct stat old {};
     if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (chown(from.c_str(), old.st_uid, old.st_gid) != 0) {
@@ -258,7 +367,16 @@ IoCode ReplaceTarget(const std::string& from, const std::string& to) {
         }
         chmod(from.c_str(), old.st_mode & 07777);
     }
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : OpenFailureCode(to, errno);
+    return MoveReplacing(from, to);
+}
+
+IoCode MoveReplacing(const std::string& from, const std::string& to) {
+    const std::string folder = FolderOf(to);  // before the rename: nothing fails behind it
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        return OpenFailureCode(to, errno);
+    }
+    FlushFolder(folder);
+    return 0;
 }
 
 void RemoveFileQuietly(const std::string& name) noexcept {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -45,17 +46,22 @@ std::pair<std::string, std::string> FolderAndLeaf(const std::string& name) {
     return {name.substr(0, end + 1), name.substr(end + 1)};
 }
 
-// Creates a new, empty file named after `leaf` in `folder`; never one that exists.
-IoCode CreateUniqueFile(const std::string& folder, const std::string& leaf, std::string& name) {
+// Creates a new, empty file named `nameFor(number)`, held open for reading and writing:
+// others may read it and rename it (MoveFileExA opens it for deleting, sharing all), but
+// neither write nor remove it, which keeps another save from taking it for a leftover.
+// Never one that exists.
+template <typename NameFor>
+IoCode CreateUniqueFile(NameFor nameFor, std::string& name, FileHandle& file) {
     const auto seed = static_cast<std::uint32_t>(GetTickCount64()) ^ (GetCurrentProcessId() << 12);
     IoCode code = ERROR_FILE_EXISTS;
     for (std::uint32_t attempt = 0; attempt < 100 && code == ERROR_FILE_EXISTS; ++attempt) {
-        const std::string candidate = TempFileName(folder, leaf, seed + attempt * 0x9E3779B1u);
-        const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        std::string candidate = nameFor(seed + attempt * 0x9E3779B1u);
+        const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created != INVALID_HANDLE_VALUE) {
-            CloseHandle(created);
-            name = candidate;
+            file = FileHandle::Owning(ToNative(created));
+            name = std::move(candidate);  // cannot fail: the file is never left unnamed
             return 0;
         }
         code = LastCode();
@@ -63,10 +69,112 @@ IoCode CreateUniqueFile(const std::string& folder, const std::string& leaf, std:
     return code;
 }
 
+// The full name; the name as it is where the system cannot make one.
 std::string FullName(const std::string& name) {
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
-    return length == 0 || length >= MAX_PATH ? name : std::string(full, length);
+    const DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return name;
+    }
+    std::string full(needed, '\0');
+    const DWORD length = GetFullPathNameA(name.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return name;
+    }
+    full.resize(length);
+    return full;
+}
+
+std::string SystemTempFolder() {
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    return length == 0 || length > MAX_PATH ? std::string() : std::string(folder, length);
+}
+
+// Owner of a FindFirstFileA search.
+class FileSearch {
+  public:
+    explicit FileSearch(const std::string& pattern)
+        : handle_(FindFirstFileA(pattern.c_str(), &found_)) {}
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+    ~FileSearch() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            FindClose(handle_);
+        }
+    }
+    // The current entry's leaf, or nullptr when there is none (left).
+    const char* Current() const {
+        return handle_ == INVALID_HANDLE_VALUE || done_ ? nullptr : found_.cFileName;
+    }
+    void Next() { done_ = !FindNextFileA(handle_, &found_); }
+
+  private:
+    WIN32_FIND_DATAA found_{};
+    HANDLE handle_;
+    bool done_ = false;
+};
+
+// Removes the files in `folder` matching `pattern` that `isLeftover` picks and that
+// nobody holds open: opened for deleting and sharing nothing, a held one refuses.
+template <typename Test>
+void RemoveLeftovers(const std::string& folder, const std::string& pattern, Test isLeftover) {
+    for (FileSearch search(folder + pattern); const char* leaf = search.Current(); search.Next()) {
+        if (!isLeftover(std::string(leaf))) {
+            continue;
+        }
+        const HANDLE leftover = CreateFileA((folder + leaf).c_str(), DELETE, 0, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (leftover != INVALID_HANDLE_VALUE) {
+            CloseHandle(leftover);
+        }
+    }
+}
+
+// Whether two full names are the same, as Windows compares names (without regard to
+// the case of ASCII letters; other letters must match exactly).
+bool SameName(const std::string& one, const std::string& other) {
+    return one.size() == other.size() &&
+           std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
+               const auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(a) == lower(b);
+           });
+}
+
+bool RunsUnderWine() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+bool IsRefusedForNow(IoCode code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+}
+
+// One attempt at putting `from` in place of an existing `to` on the given road.
+IoCode ReplaceOnce(FileHandle& held, const std::string& from, const std::string& to,
+                   ReplaceRoad road) {
+    if (road == ReplaceRoad::OneRename) {
+        return MoveReplacing(from, to);
+    }
+    // The target must let itself be replaced: not held open by a program that does not
+    // share deleting it. Asked first, so that ReplaceFileA is called only where it can
+    // succeed.
+    const HANDLE replaceable =
+        CreateFileA(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (replaceable == INVALID_HANDLE_VALUE) {
+        return LastCode();
+    }
+    CloseHandle(replaceable);
+    held.Close();  // ReplaceFileA opens the new file for itself, sharing nothing
+    // Where it cannot take over the old file's attributes, the new bytes still count.
+    // Wine takes only full names here.
+    return ReplaceFileA(FullName(to).c_str(), FullName(from).c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               ? 0
+               : LastCode();
 }
 
 // One call moves at most this much, so that a size always fits a DWORD.
@@ -104,6 +212,11 @@ FileHandle StandardOutput() noexcept {
 bool HasStandardOutput() noexcept {
     const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+bool IsConsole(const FileHandle& file) noexcept {
+    DWORD mode = 0;
+    return file.IsHeld() && GetConsoleMode(ToHandle(file.Get()), &mode) != 0;
 }
 
 IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
@@ -166,43 +279,115 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     return 0;
 }
 
-IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) {
-    const auto [folder, leaf] = FolderAndLeaf(target);
-    return CreateUniqueFile(folder, leaf, tempName);
-}
-
-IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) {
-    char folder[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length > MAX_PATH) {
-        return length == 0 ? LastCode() : ERROR_FILENAME_EXCED_RANGE;
-    }
-    return CreateUniqueFile(folder, FolderAndLeaf(target).second, tempName);
-}
-
-IoCode ReplaceTarget(const std::string& from, const std::string& to) {
-    if (GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        return MoveFileExA(from.c_str(), to.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                   ? 0
-                   : LastCode();
-    }
-    // The target must let itself be replaced: not a folder, and not held open by a
-    // program that does not share deleting it. Asked first, so that ReplaceFileA is
-    // called only where it can succeed (Wine's leaves a file of its own behind when it
-    // fails).
-    const HANDLE replaceable =
-        CreateFileA(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
+    // No access is asked for: the handle only names the file.
+    const HANDLE handle =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (replaceable == INVALID_HANDLE_VALUE) {
+    if (handle == INVALID_HANDLE_VALUE) {
         return LastCode();
     }
-    CloseHandle(replaceable);
-    // ReplaceFileA gives the new file the old one's attributes, security and creation
-    // time, as an editor's save keeps them; where it cannot take them over, the new
-    // bytes still count. Wine takes only full names here.
-    return ReplaceFileA(FullName(to).c_str(), FullName(from).c_str(), nullptr,
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+    const FileHandle named = FileHandle::Owning(ToNative(handle));
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    // A call with too little room answers the room it needs; Vista counts the NUL in the
+    // length of a name it wrote, later systems do not.
+    std::string resolved(MAX_PATH, '\0');
+    for (int attempt = 0;; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleA(handle, resolved.data(),
+                                                       static_cast<DWORD>(resolved.size()), kFlags);
+        if (length == 0) {
+            return LastCode();
+        }
+        if (length < resolved.size()) {
+            break;
+        }
+        if (attempt == 2) {
+            return ERROR_FILENAME_EXCED_RANGE;  // the name keeps growing
+        }
+        resolved.assign(length + 1, '\0');
+    }
+    resolved.resize(std::strlen(resolved.c_str()));
+    // "\\?\C:\..." and "\\?\UNC\server\..." become names the ANSI functions take.
+    constexpr std::string_view kLongPrefix = "\\\\?\\";
+    constexpr std::string_view kUncPrefix = "\\\\?\\UNC\\";
+    if (resolved.rfind(kUncPrefix, 0) == 0) {
+        resolved.replace(0, kUncPrefix.size(), "\\\\");
+    } else if (resolved.rfind(kLongPrefix, 0) == 0) {
+        resolved.erase(0, kLongPrefix.size());
+    }
+    // A name that already names the file itself (no link on the way) stays the one used:
+    // it works, where a full name may be too long for the ANSI functions.
+    finalName = SameName(resolved, FullName(name)) ? name : std::move(resolved);
+    return 0;
+}
+
+void RemoveStaleTempFiles(const std::string& target) noexcept {
+    try {
+        const auto [folder, leaf] = FolderAndLeaf(target);
+        RemoveLeftovers(folder, leaf + ".*.tmp",
+                        [&](const std::string& entry) { return IsTempFileOf(entry, leaf); });
+        const std::string fullTarget = FullName(target);
+        RemoveLeftovers(
+            SystemTempFolder(), "TW-ReportDef-Saver.*.tmp",
+            [&](const std::string& entry) { return IsElsewhereTempFileOf(entry, fullTarget); });
+    } catch (...) {
+        // No memory for the names: the leftovers stay for the next save.
+    }
+}
+
+IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file) {
+    const auto [folder, leaf] = FolderAndLeaf(target);
+    return CreateUniqueFile(
+        [&](std::uint32_t number) { return TempFileName(folder, leaf, number); }, tempName, file);
+}
+
+IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file) {
+    const std::string folder = SystemTempFolder();
+    if (folder.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    const std::string fullTarget = FullName(target);
+    return CreateUniqueFile(
+        [&](std::uint32_t number) { return folder + ElsewhereTempLeaf(fullTarget, number); },
+        tempName, file);
+}
+
+IoCode Flush(FileHandle& file) noexcept {
+    return FlushFileBuffers(ToHandle(file.Get())) ? 0 : LastCode();
+}
+
+IoCode SeekToStart(FileHandle& file) noexcept {
+    return SetFilePointerEx(ToHandle(file.Get()), LARGE_INTEGER{}, nullptr, FILE_BEGIN)
+               ? 0
+               : LastCode();
+}
+
+IoCode ReplaceTarget(FileHandle& held, const std::string& from, const std::string& to,
+                     ReplaceRoad road) {
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return MoveReplacing(from, to);  // nothing to keep of a target that is not there
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    if (road == ReplaceRoad::ForThisSystem) {
+        road = RunsUnderWine() ? ReplaceRoad::OneRename : ReplaceRoad::KeepIdentity;
+    }
+    // A program that has the target open for a moment (a reader, a backup tool) makes
+    // the system refuse; it is asked again until it lets go, for a second at most.
+    const ULONGLONG started = GetTickCount64();
+    for (DWORD pause = 0;; pause = std::min<DWORD>(pause + 1, 10)) {
+        const IoCode code = ReplaceOnce(held, from, to, road);
+        if (!IsRefusedForNow(code) || GetTickCount64() - started > 1000) {
+            return code;
+        }
+        Sleep(pause);
+    }
+}
+
+IoCode MoveReplacing(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : LastCode();
 }

@@ -51,15 +51,15 @@ class RecordingRegistryStore::Key final : public RegistryKey {
         return real_ && real_->QueryValueInfo(name, type, size);
     }
 
-    bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+    Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
         if (const WrittenValue* written = owner_.Written(*this, name)) {
             if (written->after.data.size() > size) {
-                return false;
+                return Fetch::TooSmall;
             }
             data = written->after.data;
-            return true;
+            return Fetch::Fetched;
         }
-        return real_ && real_->FetchValue(name, size, data);
+        return real_ ? real_->FetchValue(name, size, data) : Fetch::Failed;
     }
 
     // Refused where the registry refuses it, as far as the registry can be asked without
@@ -229,7 +229,7 @@ std::optional<RegistryData> StoredValue(RegistryKey* key, const std::string& nam
         if (!key->QueryValueInfo(name, value.type, size)) {
             return std::nullopt;
         }
-        if (key->FetchValue(name, size, value.data)) {
+        if (key->FetchValue(name, size, value.data) == RegistryKey::Fetch::Fetched) {
             return value;
         }
     }

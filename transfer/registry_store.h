@@ -32,9 +32,11 @@ class RegistryKey {
     // False when the value does not exist or the query fails.
     virtual bool QueryValueInfo(const std::string& name, std::uint32_t& type,
                                 std::uint32_t& size) = 0;
-    // Fetches exactly `size` bytes of data into `data` (resized to what was returned).
-    // False when the fetch fails.
-    virtual bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) = 0;
+    // Fetches the value's data into `data` (resized to what was returned), given room
+    // for `size` bytes. TooSmall where the data has grown beyond `size` since it was
+    // queried (ERROR_MORE_DATA: another program wrote it meanwhile).
+    enum class Fetch { Fetched, TooSmall, Failed };
+    virtual Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) = 0;
     // Stores a value of `type` whose data are exactly `data`. False when refused
     // (a key opened read-only, a name the registry does not take ...).
     virtual bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) = 0;

@@ -44,16 +44,17 @@ class Win32RegistryKey final : public RegistryKey {
         return true;
     }
 
-    bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+    Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
         std::string buffer(size, '\0');
         DWORD fetched = size;
-        if (RegQueryValueExA(handle_, name.c_str(), nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(buffer.data()), &fetched) != ERROR_SUCCESS) {
-            return false;
+        const LSTATUS status = RegQueryValueExA(handle_, name.c_str(), nullptr, nullptr,
+                                                reinterpret_cast<BYTE*>(buffer.data()), &fetched);
+        if (status != ERROR_SUCCESS) {
+            return status == ERROR_MORE_DATA ? Fetch::TooSmall : Fetch::Failed;
         }
         buffer.resize(fetched);
         data = std::move(buffer);
-        return true;
+        return Fetch::Fetched;
     }
 
     bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {

@@ -19,26 +19,19 @@ void SplitField(std::string& text, std::string_view separator, std::string& rema
     text.resize(found);
 }
 
-void ParseEntryLine(std::string_view line, ReportEntry& entry) noexcept {
-    try {
-        const EntryLineFields fields = FindEntryLineFields(line, AnsiLeadByteTest());
-        // Each field is set as soon as it is known, in the order of the line. Should an
-        // assignment fail (out of memory), it leaves its field as it was, the fields not
-        // reached keep their earlier texts, and the caller goes on. A line that lies in
-        // one of the entry's own texts is safe: each field's part of the line lies behind
-        // the parts of the fields set before it, and an assignment that fits rewrites
-        // its text only from the front, never reaching the later parts.
-        std::string* const inLineOrder[] = {&entry.Position, &entry.FieldKey, &entry.Flag,
-                                            &entry.Bold,     &entry.Caption,  &entry.ColWidth,
-                                            &entry.Font,     &entry.FontSize};
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            inLineOrder[i]->assign(fields[i].In(line));
-        }
-        // Last, and whole or not at all: once the room is there, nothing below can fail.
-        entry.PropertiesValue.reserve(entry.FieldKey.size() + 1 + entry.Flag.size());
-        entry.PropertiesValue.assign(entry.FieldKey).append(1, '-').append(entry.Flag);
-    } catch (...) {
+void ParseEntryLine(std::string_view line, ReportEntry& entry) {
+    const EntryLineFields fields = FindEntryLineFields(line, AnsiLeadByteTest());
+    // Each field is set as soon as it is known, in the order of the line. A line that
+    // lies in one of the entry's own texts is safe: each field's part of the line lies
+    // behind the parts of the fields set before it, and an assignment that fits
+    // rewrites its text only from the front, never reaching the later parts.
+    std::string* const inLineOrder[] = {&entry.Position, &entry.FieldKey, &entry.Flag,
+                                        &entry.Bold,     &entry.Caption,  &entry.ColWidth,
+                                        &entry.Font,     &entry.FontSize};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        inLineOrder[i]->assign(fields[i].In(line));
     }
+    entry.PropertiesValue.assign(entry.FieldKey).append(1, '-').append(entry.Flag);
 }
 
 void SplitSlotText(const std::string& slotText, std::string& fieldKey, std::string& flag) {

@@ -31,9 +31,10 @@ inline constexpr std::string_view kFieldSeparator = "\",\"";
 void SplitField(std::string& text, std::string_view separator, std::string& remainder);
 
 // Sets all nine fields of `entry` from one line (without its line end), which may lie
-// in one of the entry's own texts. Checks nothing and never raises: a failure inside
-// stops it, and the fields not reached keep their earlier texts.
-void ParseEntryLine(std::string_view line, ReportEntry& entry) noexcept;
+// in one of the entry's own texts. Checks nothing. Where memory runs out it raises
+// std::bad_alloc with the entry half set: the caller must not use it then (the load
+// stops rather than store a line with the fields of the one before).
+void ParseEntryLine(std::string_view line, ReportEntry& entry);
 
 // Splits a slot text at its first hyphen: `fieldKey` is what stands in front of it,
 // `flag` the one byte behind it (empty when the hyphen is last); what follows that byte

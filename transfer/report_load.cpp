@@ -2,6 +2,9 @@
 // the chosen report type and the attributes of the entry key it names. Each line is in
 // the registry before the next is read, and nothing is undone after a failure: the
 // host reads its settings value by value.
+#include <new>
+
+#include "exception.h"
 #include "report_transfer.h"
 #include "scope_exit.h"
 
@@ -9,6 +12,15 @@ namespace tw {
 
 std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type,
                                  const std::function<void()>& beforeFirstWrite) {
+    try {
+        return LoadLines(fileName, type, beforeFirstWrite);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType type,
+                                      const std::function<void()>& beforeFirstWrite) {
     basePath_ = kSettingsRoot;
     propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);

@@ -37,10 +37,17 @@ class ReportTransfer {
     std::size_t Load(const std::string& fileName, ReportType type,
                      const std::function<void()>& beforeFirstWrite = {});
 
+    // Either raises EOutOfMemory where memory runs out, rather than going on with a
+    // line or a text it could not hold.
+
     // The entry of the last slot or line handled.
     const ReportEntry& Entry() const noexcept { return entry_; }
 
   private:
+    void SaveLines(const std::string& fileName, ReportType type);
+    std::size_t LoadLines(const std::string& fileName, ReportType type,
+                          const std::function<void()>& beforeFirstWrite);
+
     RegistryStore& store_;
     platform::FileSystem& files_;
     // The working fields, in the order the window declares them.

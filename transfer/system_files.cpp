@@ -15,6 +15,7 @@ class OperatingSystemFiles final : public FileSystem {
     FileHandle StandardInput() override { return platform::StandardInput(); }
     FileHandle StandardOutput() override { return platform::StandardOutput(); }
     bool HasStandardOutput() override { return platform::HasStandardOutput(); }
+    bool IsConsole(const FileHandle& file) noexcept override { return platform::IsConsole(file); }
 
     IoCode Read(FileHandle& file, char* buffer, std::size_t capacity,
                 std::size_t& got) noexcept override {
@@ -28,17 +29,28 @@ class OperatingSystemFiles final : public FileSystem {
     IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) override {
         return platform::ProbeWriteTarget(name, kind);
     }
-    IoCode CreateTempFileBeside(const std::string& target, std::string& tempName) override {
-        return platform::CreateTempFileBeside(target, tempName);
+    IoCode ResolveFinalName(const std::string& name, std::string& finalName) override {
+        return platform::ResolveFinalName(name, finalName);
     }
-    IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName) override {
-        return platform::CreateTempFileElsewhere(target, tempName);
+    void RemoveStaleTempFiles(const std::string& target) override {
+        platform::RemoveStaleTempFiles(target);
     }
-    IoCode ReplaceTarget(const std::string& from, const std::string& to) override {
-        return platform::ReplaceTarget(from, to);
+    IoCode CreateTempFileBeside(const std::string& target, std::string& tempName,
+                                FileHandle& file) override {
+        return platform::CreateTempFileBeside(target, tempName, file);
     }
-    IoCode CopyInPlace(const std::string& from, const std::string& to) override {
-        return platform::CopyInPlace(from, to);
+    IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
+                                   FileHandle& file) override {
+        return platform::CreateTempFileElsewhere(target, tempName, file);
+    }
+    IoCode Flush(FileHandle& file) noexcept override { return platform::Flush(file); }
+    IoCode SeekToStart(FileHandle& file) noexcept override { return platform::SeekToStart(file); }
+    IoCode ReplaceTarget(FileHandle& held, const std::string& from,
+                         const std::string& to) override {
+        return platform::ReplaceTarget(held, from, to);
+    }
+    IoCode MoveReplacing(const std::string& from, const std::string& to) override {
+        return platform::MoveReplacing(from, to);
     }
     void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
 };

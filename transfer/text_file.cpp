@@ -42,6 +42,7 @@ void TextFile::OpenForReading() {
         return;
     }
     readBuffer_.resize(kReadBlock);
+    readRequest_ = files_.IsConsole(file_) ? std::min(kReadBlock, kConsoleReadLimit) : kReadBlock;
     ForgetReadBuffer();
     mode_ = Mode::Reading;
 }
@@ -58,6 +59,13 @@ void TextFile::OpenForWriting() {
         HoldPending(code);
         return;
     }
+    writeCount_ = 0;
+    mode_ = Mode::Writing;
+}
+
+void TextFile::OpenForWriting(const platform::FileHandle& held) {
+    CloseQuietly();
+    file_ = platform::FileHandle::Borrowing(held.Get());
     writeCount_ = 0;
     mode_ = Mode::Writing;
 }
@@ -195,7 +203,7 @@ bool TextFile::FillReadBuffer() {
         return false;  // nothing behind a Ctrl-Z is ever read
     }
     std::size_t got = 0;
-    const auto code = files_.Read(file_, readBuffer_.data(), readBuffer_.size(), got);
+    const auto code = files_.Read(file_, readBuffer_.data(), readRequest_, got);
     HoldPending(code);
     readEnd_ = code == 0 ? got : 0;
     // The file ends in front of its first Ctrl-Z: the block is cut there, once, so that

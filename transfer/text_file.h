@@ -39,6 +39,9 @@ class TextFile {
     // Creates the file or empties it at once. An empty name takes standard output (105
     // when there is none).
     void OpenForWriting();
+    // Writes into a file the caller holds open (borrowed, from its current position):
+    // Close() writes out the buffer and lets it go, and the caller closes it.
+    void OpenForWriting(const platform::FileHandle& held);
 
     // True where no byte is left or the next byte is Ctrl-Z; true on failure. (Inline
     // while bytes are at hand: it is asked once a line.)
@@ -88,6 +91,9 @@ class TextFile {
 #else
     static constexpr std::size_t kReadBlock = 64 * 1024;
 #endif
+    // A console (standard input typed by hand) is read in pieces of at most this size:
+    // Windows 7's console refuses larger reads.
+    static constexpr std::size_t kConsoleReadLimit = 16 * 1024;
 
     bool EndOfFileAfterBuffer();
     [[noreturn]] void RaisePending();
@@ -114,6 +120,8 @@ class TextFile {
     std::size_t readPosition_ = 0;  // next byte to hand out
     std::size_t readEnd_ = 0;       // end of the bytes fetched, or the Ctrl-Z among them
     bool endOfText_ = false;        // a Ctrl-Z was fetched: nothing more is read
+    // What one read asks for: less from a console.
+    std::size_t readRequest_ = kReadBlock;
 };
 
 }  // namespace tw

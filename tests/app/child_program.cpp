@@ -72,16 +72,28 @@ HANDLE OpenInheritable(const std::string& name, bool forWriting) {
     return file;
 }
 
-ChildProgram::ChildProgram(const std::string& arguments, const StandardHandles& handles) {
-    STARTUPINFOA startup{};
+std::wstring WideFromAnsi(const std::string& ansi) {
+    if (ansi.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(ansi.size());
+    std::wstring wide(ansi.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), size)));
+    return wide;
+}
+
+ChildProgram::ChildProgram(const std::wstring& program, const std::wstring& arguments,
+                           const StandardHandles& handles) {
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = handles.input;
     startup.hStdOutput = handles.output;
     startup.hStdError = handles.error;
-    std::string commandLine =
-        "\"" + kProgramPath + "\"" + (arguments.empty() ? "" : " ") + arguments;
-    if (!CreateProcessA(kProgramPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    std::wstring commandLine =
+        L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" ") + arguments;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_SUSPENDED, nullptr, nullptr, &startup, process_.Receive())) {
         ADD_FAILURE() << "cannot start " << commandLine << ": " << GetLastError();
         *process_.Receive() = PROCESS_INFORMATION{};  // whatever the failed call left there
@@ -157,9 +169,11 @@ CommandLineRun RunCommandLine(const CommandLineStart& start) {
     std::thread errorReader;
     std::thread inputWriter;
     {
-        ChildProgram program(start.arguments,
-                             StandardHandles{input ? input->read : nullptr,
-                                             start.output ? output.write : nullptr, error.write});
+        ChildProgram program(
+            start.program.empty() ? WideFromAnsi(kProgramPath) : start.program,
+            start.wideArguments.empty() ? WideFromAnsi(start.arguments) : start.wideArguments,
+            StandardHandles{input ? input->read : nullptr, start.output ? output.write : nullptr,
+                            error.write});
         // The child holds its own ends now.
         CloseHandle(output.write);
         CloseHandle(error.write);

@@ -26,11 +26,20 @@ struct StandardHandles {
     HANDLE error = nullptr;
 };
 
+// ANSI text (a test's names and arguments) as the UTF-16 that CreateProcessA would
+// pass on for it.
+std::wstring WideFromAnsi(const std::string& ansi);
+
 class ChildProgram {
   public:
-    // Starts `kProgramPath` with `arguments` behind its quoted name. The process is
-    // created suspended and watched from before its first instruction.
-    ChildProgram(const std::string& arguments, const StandardHandles& handles);
+    // Starts `program` with `arguments` behind its quoted name, as CreateProcessW passes
+    // them on. The process is created suspended and watched from before its first
+    // instruction.
+    ChildProgram(const std::wstring& program, const std::wstring& arguments,
+                 const StandardHandles& handles);
+    // The same for `kProgramPath` and ANSI arguments.
+    ChildProgram(const std::string& arguments, const StandardHandles& handles)
+        : ChildProgram(WideFromAnsi(kProgramPath), WideFromAnsi(arguments), handles) {}
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
     // A program still running at the end is ended by force (OwnedProcess).
@@ -74,6 +83,11 @@ struct CommandLineStart {
     // How long standard input stays open before its bytes are sent.
     std::chrono::milliseconds inputDelay{0};
     bool output = true;  // false: no standard output
+    // Where not empty: the arguments in UTF-16, in place of `arguments`, for characters
+    // that the ANSI code page lacks.
+    std::wstring wideArguments{};
+    // Where not empty: the program to start in place of `kProgramPath`.
+    std::wstring program{};
 };
 
 // Runs the program to its end with pipes for its standard streams, watching for

@@ -365,6 +365,79 @@ TEST_F(CommandLineProgramTest, EveryUsageErrorGivesExitCode2AndNamesTheProblem) 
     EXPECT_EQ(tw::test::FolderEntries(folder_.Path()), std::vector<std::string>{"layout.twr"});
 }
 
+// Arguments as the caller wrote them (CreateProcessW): a character that the ANSI code
+// page lacks never becomes a look-alike, neither a letter ("\u0141" as "L") nor a quote
+// that would end the argument; the argument is refused by its position, shown with "?"
+// for each such character, and nothing is saved.
+TEST_F(CommandLineProgramTest, AnArgumentTheCodePageCannotHoldIsRefused) {
+    tw::test::StoreTableLayout(*registry_);
+    registry_->CreateKey(kSettings + "List\\Properties");
+    const std::string folder = folder_ / "";
+    const std::wstring wideFolder = WideFromAnsi(folder);
+    const struct {
+        const char* what;
+        std::wstring arguments;
+        std::string message;
+    } cases[] = {
+        {"fullwidth quotes inside one argument",
+         L"/save \"" + wideFolder + L"x\uFF02 /type \uFF02Liste\"",
+         "Argument 2 enth\xE4lt Zeichen, die die Codepage 1252 nicht kennt: \"" + folder +
+             "x? /type ?Liste\" (hier mit Ersatzzeichen)."},
+        {"a letter outside the code page", L"/save " + wideFolder + L"\u0141ukasz.twr /q",
+         "Argument 2 enth\xE4lt Zeichen, die die Codepage 1252 nicht kennt: \"" + folder +
+             "?ukasz.twr\" (hier mit Ersatzzeichen)."},
+        {"a report type with a look-alike", L"/save " + wideFolder + L"x /type \u0141iste",
+         "Argument 4 enth\xE4lt Zeichen, die die Codepage 1252 nicht kennt: \"?iste\" (hier mit "
+         "Ersatzzeichen)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandLineStart start;
+        start.wideArguments = c.arguments;
+        const CommandLineRun run = RunCommandLine(start);
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error, c.message + "\r\n\r\n" + std::string(UsageText()));
+        ExpectNoWindow(run);
+        EXPECT_EQ(tw::test::FolderEntries(folder_.Path()), std::vector<std::string>{});
+    }
+}
+
+// What the ANSI code page holds comes through as before, written in UTF-16 too; and the
+// program's own path is never converted: started from a folder whose name the code
+// page cannot hold, it runs.
+TEST_F(CommandLineProgramTest, NamesTheCodePageHoldsWorkFromAnyFolder) {
+    tw::test::StoreTableLayout(*registry_);
+    registry_->CreateKey(kSettings + "List\\Properties");
+    const std::string file = (folder_ / "") +  // the helper's names are ASCII
+                             "Gr\xFC\xDF"
+                             "e.twr";
+    CommandLineStart start;
+    start.wideArguments = L"/save \"" + WideFromAnsi(folder_ / "") + L"Gr\u00FC\u00DFe.twr\"";
+    CommandLineRun run = RunCommandLine(start);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.error, "Gespeichert: Report-Typ Tabelle -> " + Quoted(file) + ", 38 Zeilen.\r\n");
+    ExpectNoWindow(run);
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path() / L"Gr\u00FC\u00DFe.twr"));
+    const std::string saved = ReadAnsiFile(file);
+    EXPECT_EQ(tw::test::Lines(saved).size(), 38u);
+
+    const std::filesystem::path downloads = folder_.Path() / L"\u0141ukasz" / L"Downloads";
+    std::filesystem::create_directories(downloads);
+    const std::filesystem::path program = downloads / L"TW-ReportDef-Saver.exe";
+    std::filesystem::copy_file(WideFromAnsi(kProgramPath), program);
+    start.program = program.wstring();
+    start.wideArguments = L"/load \"" + WideFromAnsi(file) + L"\" /type Liste";
+    run = RunCommandLine(start);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.error, "Geladen: " + Quoted(file) + " -> Report-Typ Liste, 38 Zeilen.\r\n");
+    ExpectNoWindow(run);
+    start.wideArguments = L"/save \"\"";
+    run = RunCommandLine(start);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output, saved);
+}
+
 TEST_F(CommandLineProgramTest, HelpPrintsTheUsageOnStandardOutput) {
     for (const char* arguments : {"/?", "-h", "--help", "/save x.twr /?"}) {
         SCOPED_TRACE(arguments);

@@ -1,6 +1,7 @@
-// The command line: how a line splits into arguments, what the arguments ask for and
-// every way they can be wrong, and the success line. Natively and under Wine; under
-// Wine the split is also held against shell32's CommandLineToArgvW on the same table.
+// The command line: how a line splits into arguments (ANSI and wide alike), how the
+// arguments become ANSI text, what they ask for and every way they can be wrong, and the
+// success line. Natively and under Wine; under Wine both splits are also held against
+// shell32's CommandLineToArgvW on the same tables.
 #include "command_line.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "argument_conversion.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,12 +22,17 @@ namespace tw::app {
 namespace {
 
 using Arguments = std::vector<std::string>;
+using WideArguments = std::vector<std::wstring>;
 
-struct SplitCase {
+// A line and its arguments, the program first; ANSI or wide.
+template <typename Char>
+struct SplitCaseOf {
     const char* what;
-    std::string line;
-    Arguments arguments;  // the program first
+    std::basic_string<Char> line;
+    std::vector<std::basic_string<Char>> arguments;
 };
+using SplitCase = SplitCaseOf<char>;
+using WideSplitCase = SplitCaseOf<wchar_t>;
 
 const SplitCase kSplitCases[] = {
     {"the program alone", "tw.exe", {"tw.exe"}},
@@ -90,6 +98,85 @@ TEST(CommandLineTest, SplitsLikeCommandLineToArgvW) {
     EXPECT_TRUE(SplitCommandLine("").empty());
 }
 
+// Characters that no ANSI code page of ours holds, some of which its look-alikes would
+// turn into blanks or quotes.
+const WideSplitCase kWideSplitCases[] = {
+    {"a fullwidth quote is a plain character",
+     L"tw /save \"x\uFF02 /type \uFF02Liste\"",
+     {L"tw", L"/save", L"x\uFF02 /type \uFF02Liste"}},
+    {"unquoted fullwidth quotes group nothing",
+     L"tw /save x\uFF02 /type \uFF02Liste",
+     {L"tw", L"/save", L"x\uFF02", L"/type", L"\uFF02Liste"}},
+    {"a letter outside Windows-1252",
+     L"tw /save \u0141ukasz.twr",
+     {L"tw", L"/save", L"\u0141ukasz.twr"}},
+    {"an ideographic space separates nothing", L"tw a\u3000b", {L"tw", L"a\u3000b"}},
+    {"a fullwidth backslash escapes nothing", L"tw \"a\uFF3C\" b", {L"tw", L"a\uFF3C", L"b"}},
+    {"a program in a folder outside the code page",
+     L"\"C:\\Users\\\u0141ukasz\\tw.exe\" /q",
+     {L"C:\\Users\\\u0141ukasz\\tw.exe", L"/q"}},
+    {"a character beyond 16 bits", L"tw \"\U0001F600 x\"", {L"tw", L"\U0001F600 x"}},
+};
+
+// ANSI text as wide text, each byte the character of the same number (as Windows-1252
+// maps the bytes the table uses outside ASCII).
+std::wstring Widened(const std::string& text) {
+    std::wstring wide;
+    for (const char c : text) {
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return wide;
+}
+
+// The wide split follows the same rules as the ANSI one, and takes every character
+// above 127 as plain text.
+TEST(CommandLineTest, TheWideSplitFollowsTheSameRules) {
+    for (const SplitCase& c : kSplitCases) {
+        WideArguments expected;
+        for (const std::string& argument : c.arguments) {
+            expected.push_back(Widened(argument));
+        }
+        EXPECT_TRUE(SplitCommandLine(Widened(c.line)) == expected) << c.what;
+    }
+    for (const WideSplitCase& c : kWideSplitCases) {
+        EXPECT_TRUE(SplitCommandLine(c.line) == c.arguments) << c.what;
+    }
+    EXPECT_TRUE(SplitCommandLine(std::wstring_view()).empty());
+}
+
+// The flags that ask WideCharToMultiByte for an exact conversion: where a code page
+// takes other flags than most, the call would fail with ERROR_INVALID_FLAGS on Windows
+// (Wine 8 takes them, so only this test sees a wrong choice).
+TEST(CommandLineTest, ExactConversionFlagsSuitTheCodePage) {
+    const struct {
+        std::uint32_t codePage;
+        std::uint32_t flags;
+        bool reportsDefaultChar;
+    } cases[] = {
+        {1252, kNoBestFitChars, true},
+        {1250, kNoBestFitChars, true},
+        {932, kNoBestFitChars, true},
+        {936, kNoBestFitChars, true},
+        {949, kNoBestFitChars, true},
+        {950, kNoBestFitChars, true},
+        {874, kNoBestFitChars, true},
+        {437, kNoBestFitChars, true},
+        {65001, kErrorOnInvalidChars, false},
+        {54936, kErrorOnInvalidChars, false},
+        {42, 0, false},
+        {50220, 0, false},
+        {50229, 0, false},
+        {57002, 0, false},
+        {57011, 0, false},
+        {65000, 0, false},
+    };
+    for (const auto& c : cases) {
+        const ExactConversion exact = ExactConversionFor(c.codePage);
+        EXPECT_EQ(exact.flags, c.flags) << c.codePage;
+        EXPECT_EQ(exact.reportsDefaultChar, c.reportsDefaultChar) << c.codePage;
+    }
+}
+
 #ifdef _WIN32
 std::wstring Wide(const std::string& ansi) {
     std::wstring wide(ansi.size(), L'\0');
@@ -119,6 +206,65 @@ TEST(CommandLineTest, SplitAgreesWithTheSystemsCommandLineToArgvW) {
         }
         LocalFree(split);
         EXPECT_EQ(SplitCommandLine(c.line), system) << c.what;
+    }
+}
+
+WideArguments SystemSplit(const std::wstring& line) {
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+    if (split == nullptr) {
+        ADD_FAILURE() << "CommandLineToArgvW: " << GetLastError();
+        return {};
+    }
+    const WideArguments arguments(split, split + count);
+    LocalFree(split);
+    return arguments;
+}
+
+// The wide split against the system's on the wide lines themselves.
+TEST(CommandLineTest, TheWideSplitAgreesWithTheSystemsCommandLineToArgvW) {
+    for (const SplitCase& c : kSplitCases) {
+        const std::wstring line = Wide(c.line);
+        EXPECT_TRUE(SplitCommandLine(line) == SystemSplit(line)) << c.what;
+    }
+    for (const WideSplitCase& c : kWideSplitCases) {
+        EXPECT_TRUE(SplitCommandLine(c.line) == SystemSplit(c.line)) << c.what;
+    }
+}
+
+// Under Wine's ANSI code page, Windows-1252: what it holds comes through byte for byte;
+// the first argument it cannot hold is refused by its position, shown with "?" where
+// the code page lacks a character.
+TEST(CommandLineTest, ArgumentsReachTheAnsiCodePageExactlyOrAreRefused) {
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+    }
+    EXPECT_EQ(ArgumentsInAnsiCodePage({L"/save", L"Gr\u00FC\u00DFe \u20AC.twr", L""}),
+              (Arguments{"/save",
+                         "Gr\xFC\xDF"
+                         "e \x80.twr",
+                         ""}));
+    const struct {
+        WideArguments arguments;
+        std::string message;
+    } refused[] = {
+        {{L"/save", L"\u0141ukasz.twr"},
+         "Argument 2 enth\xE4lt Zeichen, die die Codepage 1252 nicht kennt: \"?ukasz.twr\" "
+         "(hier mit Ersatzzeichen)."},
+        {{L"/save", L"x\uFF02 /type \uFF02Liste"},
+         "Argument 2 enth\xE4lt Zeichen, die die Codepage 1252 nicht kennt: \"x? /type ?Liste\" "
+         "(hier mit Ersatzzeichen)."},
+        {{L"/type", L"Liste", L"/load", L"\u00C4\u0394.twr", L"\u0394"},
+         "Argument 4 enth\xE4lt Zeichen, die die Codepage 1252 nicht kennt: \"\xC4?.twr\" "
+         "(hier mit Ersatzzeichen)."},
+    };
+    for (const auto& c : refused) {
+        try {
+            ArgumentsInAnsiCodePage(c.arguments);
+            ADD_FAILURE() << "not refused: " << c.message;
+        } catch (const EUsageError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
     }
 }
 #endif

@@ -22,6 +22,7 @@
 #include "app_test_support.h"
 #include "child_program.h"
 #include "line_helpers.h"
+#include "platform_file.h"
 #include "resource_ids.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
@@ -214,6 +215,22 @@ TEST(StandardStreamsTest, CommandLineWithoutStreamsWritesToTheConsoleItWasStarte
     EXPECT_EQ(program.WatchUntilExit(10s), 1u);
     EXPECT_TRUE(program.WindowsSeen().empty());
     EXPECT_NE(console.ScreenText().find(L"Ung\u00FCltiger Dateiname."), std::wstring::npos);
+}
+
+// The file layer's answer to "is this a console?", by which standard input typed by hand
+// is read in pieces small enough for Windows 7's console: yes for a console's handles,
+// no for a pipe.
+TEST(StandardStreamsTest, TheFileLayerTellsAConsoleFromAPipe) {
+    const TestConsole console;
+    EXPECT_TRUE(platform::IsConsole(platform::FileHandle::Borrowing(
+        reinterpret_cast<platform::FileHandle::Native>(console.Input()))));
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    const auto pipe =
+        platform::FileHandle::Owning(reinterpret_cast<platform::FileHandle::Native>(read));
+    CloseHandle(write);
+    EXPECT_FALSE(platform::IsConsole(pipe));
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include <utility>
 
 namespace tw::test {
+namespace {
+
+constexpr platform::IoCode kMoreData = 234;  // ERROR_MORE_DATA
+
+}  // namespace
 
 const char* NameOf(CallKind kind) {
     switch (kind) {
@@ -16,16 +21,22 @@ const char* NameOf(CallKind kind) {
             return "write";
         case CallKind::Close:
             return "close";
+        case CallKind::Flush:
+            return "flush";
+        case CallKind::SeekToStart:
+            return "seek to the start";
         case CallKind::ProbeWriteTarget:
             return "probe the target";
+        case CallKind::ResolveFinalName:
+            return "resolve the final name";
         case CallKind::CreateTempFile:
             return "create a temporary file";
         case CallKind::CreateTempFileElsewhere:
             return "create a temporary file elsewhere";
         case CallKind::ReplaceTarget:
             return "replace the target";
-        case CallKind::CopyInPlace:
-            return "copy into the target";
+        case CallKind::MoveReplacing:
+            return "move replacing";
         case CallKind::OpenKey:
             return "open key";
         case CallKind::CreateKey:
@@ -76,8 +87,25 @@ bool FaultPlan::MustFail(Call call) {
 
 // ---- Files ----
 
+std::string OldNameOf(const std::string& target) {
+    return target + ".replaced";
+}
+
 bool FaultyFileSystem::MustFail(CallKind kind, const std::string& subject) noexcept {
     return plan_.MustFail(Call{kind, subject});
+}
+
+std::string FaultyFileSystem::NameOf(const platform::FileHandle& file) const {
+    const auto found = names_.find(file.Get());
+    return found == names_.end() ? std::string() : found->second;
+}
+
+platform::IoCode FaultyFileSystem::Opened(platform::IoCode code, const std::string& name,
+                                          const platform::FileHandle& file) {
+    if (code == 0 && file.IsOwned()) {
+        names_[file.Get()] = name;
+    }
+    return code;
 }
 
 platform::IoCode FaultyFileSystem::OpenForReading(const std::string& name,
@@ -85,9 +113,7 @@ platform::IoCode FaultyFileSystem::OpenForReading(const std::string& name,
     if (MustFail(CallKind::OpenForReading, name)) {
         return plan_.Code();
     }
-    const platform::IoCode code = inner_.OpenForReading(name, file);
-    openFiles_ += code == 0 ? 1 : 0;
-    return code;
+    return Opened(inner_.OpenForReading(name, file), name, file);
 }
 
 platform::IoCode FaultyFileSystem::OpenForWriting(const std::string& name,
@@ -95,14 +121,12 @@ platform::IoCode FaultyFileSystem::OpenForWriting(const std::string& name,
     if (MustFail(CallKind::OpenForWriting, name)) {
         return plan_.Code();
     }
-    const platform::IoCode code = inner_.OpenForWriting(name, file);
-    openFiles_ += code == 0 ? 1 : 0;
-    return code;
+    return Opened(inner_.OpenForWriting(name, file), name, file);
 }
 
 platform::IoCode FaultyFileSystem::Read(platform::FileHandle& file, char* buffer,
                                         std::size_t capacity, std::size_t& got) noexcept {
-    if (MustFail(CallKind::Read, {})) {
+    if (MustFail(CallKind::Read, NameOf(file))) {
         got = 0;
         return plan_.Code();
     }
@@ -111,18 +135,36 @@ platform::IoCode FaultyFileSystem::Read(platform::FileHandle& file, char* buffer
 
 platform::IoCode FaultyFileSystem::Write(platform::FileHandle& file, const char* bytes,
                                          std::size_t count) noexcept {
-    if (MustFail(CallKind::Write, {})) {
+    if (MustFail(CallKind::Write, NameOf(file))) {
         return plan_.Code();  // nothing written, as when the device has no room
     }
     return inner_.Write(file, bytes, count);
 }
 
-// A failed close still lets the handle go, as the systems do.
+// A failed close still lets the handle go, as the systems do. Letting go of a borrowed
+// stream closes nothing, and cannot fail.
 platform::IoCode FaultyFileSystem::Close(platform::FileHandle& file) noexcept {
-    const bool fail = file.IsHeld() && MustFail(CallKind::Close, {});
-    openFiles_ -= file.IsHeld() ? 1 : 0;
+    if (!file.IsOwned()) {
+        return inner_.Close(file);
+    }
+    const bool fail = MustFail(CallKind::Close, NameOf(file));
+    Forget(file.Get());
     const platform::IoCode code = inner_.Close(file);
     return fail ? plan_.Code() : code;
+}
+
+platform::IoCode FaultyFileSystem::Flush(platform::FileHandle& file) noexcept {
+    if (MustFail(CallKind::Flush, NameOf(file))) {
+        return plan_.Code();
+    }
+    return inner_.Flush(file);
+}
+
+platform::IoCode FaultyFileSystem::SeekToStart(platform::FileHandle& file) noexcept {
+    if (MustFail(CallKind::SeekToStart, NameOf(file))) {
+        return plan_.Code();
+    }
+    return inner_.SeekToStart(file);
 }
 
 platform::IoCode FaultyFileSystem::ProbeWriteTarget(const std::string& name,
@@ -133,34 +175,65 @@ platform::IoCode FaultyFileSystem::ProbeWriteTarget(const std::string& name,
     return inner_.ProbeWriteTarget(name, kind);
 }
 
+platform::IoCode FaultyFileSystem::ResolveFinalName(const std::string& name,
+                                                    std::string& finalName) {
+    if (MustFail(CallKind::ResolveFinalName, name)) {
+        return plan_.Code();
+    }
+    return inner_.ResolveFinalName(name, finalName);
+}
+
 platform::IoCode FaultyFileSystem::CreateTempFileBeside(const std::string& target,
-                                                        std::string& tempName) {
+                                                        std::string& tempName,
+                                                        platform::FileHandle& file) {
     if (MustFail(CallKind::CreateTempFile, target)) {
         return plan_.Code();
     }
-    return inner_.CreateTempFileBeside(target, tempName);
+    const platform::IoCode code = inner_.CreateTempFileBeside(target, tempName, file);
+    return Opened(code, code == 0 ? tempName : std::string(), file);
 }
 
 platform::IoCode FaultyFileSystem::CreateTempFileElsewhere(const std::string& target,
-                                                           std::string& tempName) {
+                                                           std::string& tempName,
+                                                           platform::FileHandle& file) {
     if (MustFail(CallKind::CreateTempFileElsewhere, target)) {
         return plan_.Code();
     }
-    return inner_.CreateTempFileElsewhere(target, tempName);
+    const platform::IoCode code = inner_.CreateTempFileElsewhere(target, tempName, file);
+    return Opened(code, code == 0 ? tempName : std::string(), file);
 }
 
-platform::IoCode FaultyFileSystem::CopyInPlace(const std::string& from, const std::string& to) {
-    if (MustFail(CallKind::CopyInPlace, to)) {
-        return plan_.Code();
-    }
-    return inner_.CopyInPlace(from, to);
-}
-
-platform::IoCode FaultyFileSystem::ReplaceTarget(const std::string& from, const std::string& to) {
+platform::IoCode FaultyFileSystem::ReplaceTarget(platform::FileHandle& held,
+                                                 const std::string& from, const std::string& to) {
+    const platform::FileHandle::Native heldNative = held.Get();
     if (MustFail(CallKind::ReplaceTarget, to)) {
+        const platform::IoCode code = plan_.Code();
+        // A replace that stops half-way has closed the new file (it opens it for itself)
+        // and moved the old one out of the way.
+        if (code == platform::kReplacementNotMoved ||
+            code == platform::kReplacementNotMovedOldRenamed) {
+            Forget(heldNative);
+            inner_.Close(held);
+            if (code == platform::kReplacementNotMoved) {
+                inner_.RemoveFileQuietly(to);
+            } else {
+                inner_.MoveReplacing(to, OldNameOf(to));
+            }
+        }
+        return code;
+    }
+    const platform::IoCode code = inner_.ReplaceTarget(held, from, to);
+    if (!held.IsHeld()) {
+        Forget(heldNative);  // the system's road closed it
+    }
+    return code;
+}
+
+platform::IoCode FaultyFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
+    if (MustFail(CallKind::MoveReplacing, to)) {
         return plan_.Code();
     }
-    return inner_.ReplaceTarget(from, to);
+    return inner_.MoveReplacing(from, to);
 }
 
 // ---- Registry ----
@@ -181,9 +254,11 @@ class FaultyRegistryStore::Key final : public RegistryKey {
         return !owner_.plan_.MustFail(Call{CallKind::QueryValue, name, path_}) &&
                key_->QueryValueInfo(name, type, size);
     }
-    bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
-        return !owner_.plan_.MustFail(Call{CallKind::FetchValue, name, path_}) &&
-               key_->FetchValue(name, size, data);
+    Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+        if (owner_.plan_.MustFail(Call{CallKind::FetchValue, name, path_})) {
+            return owner_.plan_.Code() == kMoreData ? Fetch::TooSmall : Fetch::Failed;
+        }
+        return key_->FetchValue(name, size, data);
     }
     bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {
         return !owner_.plan_.MustFail(

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,11 +28,14 @@ enum class CallKind {
     Read,
     Write,
     Close,
+    Flush,
+    SeekToStart,
     ProbeWriteTarget,
+    ResolveFinalName,
     CreateTempFile,
     CreateTempFileElsewhere,
     ReplaceTarget,
-    CopyInPlace,
+    MoveReplacing,
     // Registry
     OpenKey,
     CreateKey,
@@ -53,7 +57,8 @@ struct Call {
           data(std::move(data)) {}
 
     CallKind kind;
-    std::string subject;     // the file, the key's path from the root, or the value's name
+    std::string subject;     // the file (for calls on an open file, the name it was opened
+                             // by), the key's path from the root, or the value's name
     std::string key;         // for value calls: the path of the key from the root
     std::uint32_t type = 0;  // for SetValue: what it stores
     std::string data;
@@ -63,7 +68,11 @@ struct Call {
 class FaultPlan {
   public:
     // Call `n` (counting from 1) fails; a file call returns `code`. The record of
-    // calls starts afresh.
+    // calls starts afresh. Where the failing call is a ReplaceTarget with one of the
+    // codes of a replace that stopped half-way, the files are left as the system leaves
+    // them: for 1176 the target is gone, for 1177 it lies under another name
+    // (OldNameOf), and either way the temporary file is closed. A failing FetchValue
+    // with code 234 (ERROR_MORE_DATA) reports data that grew meanwhile.
     void FailCall(std::size_t n, platform::IoCode code);
     // Besides: every call of `kind` fails with `code`, until Disarm(); for sending an
     // operation down another road.
@@ -86,38 +95,57 @@ class FaultPlan {
     std::vector<Call> calls_;
 };
 
+// Where a replace that stopped with 1177 leaves the old target.
+std::string OldNameOf(const std::string& target);
+
 class FaultyFileSystem final : public platform::FileSystem {
   public:
     FaultyFileSystem(platform::FileSystem& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
 
-    // Files opened through this and not yet closed.
-    int OpenFiles() const noexcept { return openFiles_; }
+    // Files opened or created through this and not yet closed.
+    int OpenFiles() const noexcept { return static_cast<int>(names_.size()); }
 
     platform::IoCode OpenForReading(const std::string& name, platform::FileHandle& file) override;
     platform::IoCode OpenForWriting(const std::string& name, platform::FileHandle& file) override;
     platform::FileHandle StandardInput() override { return inner_.StandardInput(); }
     platform::FileHandle StandardOutput() override { return inner_.StandardOutput(); }
     bool HasStandardOutput() override { return inner_.HasStandardOutput(); }
+    bool IsConsole(const platform::FileHandle& file) noexcept override {
+        return inner_.IsConsole(file);
+    }
     platform::IoCode Read(platform::FileHandle& file, char* buffer, std::size_t capacity,
                           std::size_t& got) noexcept override;
     platform::IoCode Write(platform::FileHandle& file, const char* bytes,
                            std::size_t count) noexcept override;
     platform::IoCode Close(platform::FileHandle& file) noexcept override;
+    platform::IoCode Flush(platform::FileHandle& file) noexcept override;
+    platform::IoCode SeekToStart(platform::FileHandle& file) noexcept override;
     platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
-    platform::IoCode CreateTempFileBeside(const std::string& target,
-                                          std::string& tempName) override;
-    platform::IoCode CreateTempFileElsewhere(const std::string& target,
-                                             std::string& tempName) override;
-    platform::IoCode ReplaceTarget(const std::string& from, const std::string& to) override;
-    platform::IoCode CopyInPlace(const std::string& from, const std::string& to) override;
+    platform::IoCode ResolveFinalName(const std::string& name, std::string& finalName) override;
+    void RemoveStaleTempFiles(const std::string& target) override {
+        inner_.RemoveStaleTempFiles(target);
+    }
+    platform::IoCode CreateTempFileBeside(const std::string& target, std::string& tempName,
+                                          platform::FileHandle& file) override;
+    platform::IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
+                                             platform::FileHandle& file) override;
+    platform::IoCode ReplaceTarget(platform::FileHandle& held, const std::string& from,
+                                   const std::string& to) override;
+    platform::IoCode MoveReplacing(const std::string& from, const std::string& to) override;
     void RemoveFileQuietly(const std::string& name) override { inner_.RemoveFileQuietly(name); }
 
   private:
     bool MustFail(CallKind kind, const std::string& subject) noexcept;
+    // The name an open file was opened by ("" for a standard stream).
+    std::string NameOf(const platform::FileHandle& file) const;
+    // Counts a file that an open or create gave out.
+    platform::IoCode Opened(platform::IoCode code, const std::string& name,
+                            const platform::FileHandle& file);
+    void Forget(platform::FileHandle::Native native) noexcept { names_.erase(native); }
 
     platform::FileSystem& inner_;
     FaultPlan& plan_;
-    int openFiles_ = 0;
+    std::map<platform::FileHandle::Native, std::string> names_;  // the files open
 };
 
 class FaultyRegistryStore final : public RegistryStore {

@@ -82,6 +82,11 @@ class RedirectedTempFolder {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Makes `link` a symbolic link to the file `target` (full names, as the product is given
+// them): natively with symlink(), under Wine from the Linux side (Wine's
+// CreateSymbolicLinkA answers TRUE and makes nothing). Empty where it worked, else why not.
+std::string MakeSymbolicLink(const std::string& target, const std::string& link);
+
 // Gives a file the hidden attribute; false where the platform has none.
 bool MarkHidden(const std::string& name);
 

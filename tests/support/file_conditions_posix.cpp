@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "file_conditions.h"
 
@@ -61,6 +63,12 @@ RedirectedTempFolder::~RedirectedTempFolder() {
             unsetenv(name.c_str());
         }
     }
+}
+
+std::string MakeSymbolicLink(const std::string& target, const std::string& link) {
+    std::error_code error;
+    std::filesystem::create_symlink(target, link, error);
+    return error ? "cannot link " + link + " to " + target + ": " + error.message() : std::string();
 }
 
 bool MarkHidden(const std::string&) {

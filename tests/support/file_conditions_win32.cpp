@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "file_conditions.h"
 
@@ -30,26 +31,34 @@ std::string UnixNameOf(const std::string& name) {
     return result;
 }
 
-// Runs Linux's chattr with `flag` on a file or folder (Wine starts a Linux program as it
-// starts a Windows one) and tells whether it succeeded. Neither the end of a Linux
-// program nor its exit code comes back through Wine's process handle, so a shell runs
-// chattr and writes its exit code to a marker file, which is awaited (10 s at most).
-bool RunChattr(const char* flag, const std::string& unixName) {
+// Runs `script` in a Linux shell (Wine starts a Linux program as it starts a Windows
+// one), with `arguments` as $0, $1 ..., and tells whether it exited with 0. Neither the
+// end of a Linux program nor its exit code comes back through Wine's process handle, so
+// the shell writes its exit code to a marker file, which is awaited (10 s at most).
+bool RunLinuxShell(const std::string& script, const std::vector<std::string>& arguments) {
     char folder[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length > MAX_PATH) {
         return false;
     }
-    const std::string marker = std::string(folder, length) + "chattr-" +
+    const std::string marker = std::string(folder, length) + "shell-" +
                                std::to_string(GetCurrentProcessId()) + "-" +
                                std::to_string(GetTickCount64()) + ".done";
     const std::string markerUnixName = UnixNameOf(marker);
     if (markerUnixName.empty()) {
         return false;
     }
-    std::string commandLine =
-        std::string("/bin/sh -c \"chattr $0 \\\"$1\\\"; echo $? > \\\"$2\\\"\" ") + flag + " \"" +
-        unixName + "\" \"" + markerUnixName + "\"";
+    const std::string wholeScript =
+        script + "; echo $? > \"$" + std::to_string(arguments.size()) + "\"";
+    std::string commandLine = "/bin/sh -c \"";
+    for (const char c : wholeScript) {
+        commandLine += c == '"' ? std::string("\\\"") : std::string(1, c);
+    }
+    commandLine += "\"";
+    for (const std::string& argument : arguments) {
+        commandLine += " \"" + argument + "\"";
+    }
+    commandLine += " \"" + markerUnixName + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -77,6 +86,11 @@ bool RunChattr(const char* flag, const std::string& unixName) {
     }
     DeleteFileA(marker.c_str());
     return exitCode == "0\n";
+}
+
+// Linux's chattr with `flag` on a file or folder.
+bool RunChattr(const char* flag, const std::string& unixName) {
+    return RunLinuxShell("chattr \"$0\" \"$1\"", {flag, unixName});
 }
 
 bool CanWrite(const std::string& name) {
@@ -168,6 +182,18 @@ RedirectedTempFolder::~RedirectedTempFolder() {
     for (const auto& [name, value] : saved_) {
         SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
     }
+}
+
+std::string MakeSymbolicLink(const std::string& target, const std::string& link) {
+    const std::string unixTarget = UnixNameOf(target);
+    const std::string unixLink = UnixNameOf(link);
+    if (unixTarget.empty() || unixLink.empty()) {
+        return "only under Wine can a symbolic link be made here (ln -s)";
+    }
+    if (!RunLinuxShell("ln -s \"$0\" \"$1\"", {unixTarget, unixLink})) {
+        return "ln -s " + unixTarget + " " + unixLink + " failed";
+    }
+    return {};
 }
 
 bool MarkHidden(const std::string& name) {

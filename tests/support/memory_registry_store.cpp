@@ -101,15 +101,18 @@ class MemoryKey final : public RegistryKey {
         return true;
     }
 
-    bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+    Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
         const StoredValue* value = Find(name);
         // A buffer too small for the data is refused (ERROR_MORE_DATA), never filled
         // in part.
-        if (value == nullptr || value->data.size() > size) {
-            return false;
+        if (value == nullptr) {
+            return Fetch::Failed;
+        }
+        if (value->data.size() > size) {
+            return Fetch::TooSmall;
         }
         data = value->data;
-        return true;
+        return Fetch::Fetched;
     }
 
     bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {

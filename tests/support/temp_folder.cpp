@@ -11,10 +11,12 @@ namespace tw::test {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : TempFolder(fs::temp_directory_path()) {}
+
+TempFolder::TempFolder(const fs::path& parent) {
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() / ("tw-test-" + std::to_string(entropy()));
+        fs::path candidate = parent / ("tw-test-" + std::to_string(entropy()));
         if (fs::create_directory(candidate)) {
             path_ = candidate;
             return;

@@ -13,6 +13,8 @@ namespace tw::test {
 class TempFolder {
   public:
     TempFolder();
+    // A scratch folder inside `parent` instead of the system's folder for temporary files.
+    explicit TempFolder(const std::filesystem::path& parent);
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder();

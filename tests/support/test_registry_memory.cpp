@@ -39,7 +39,7 @@ std::optional<RawValue> TestRegistry::GetRaw(const std::string& keyPath, const s
     RawValue value;
     std::uint32_t size = 0;
     if (!key || !key->QueryValueInfo(name, value.type, size) ||
-        !key->FetchValue(name, size, value.data)) {
+        key->FetchValue(name, size, value.data) != RegistryKey::Fetch::Fetched) {
         return std::nullopt;
     }
     return value;

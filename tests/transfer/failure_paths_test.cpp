@@ -1,10 +1,11 @@
 // Every place in the code where a save or a load calls the file system or the registry,
 // failed in turn on purpose (the first, a middle and the last call from each place).
 // For each: the operation stops with the message of the step that failed (or goes on,
-// where that step's failure is ignored), no file handle and no key stays open, a save
-// leaves an existing target as it was and no temporary file beside it, a load leaves
-// exactly the writes made before the failing call, and the next operation on the same
-// file succeeds.
+// where that step's failure is ignored or has another road), no file handle and no key
+// stays open, a save leaves an existing target as it was and no temporary file behind
+// (unless it failed while copying in place, or a replace stopped half-way and the
+// temporary file is the one complete copy), a load leaves exactly the writes made
+// before the failing call, and the next operation on the same file succeeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failure.h"
 #include "exception.h"
 #include "fault_injection.h"
 #include "file_conditions.h"
@@ -46,16 +48,22 @@ platform::IoCode CodeFor(CallKind kind) {
             return 112;
         case CallKind::Close:
             return 1117;
+        case CallKind::Flush:
+            return 1784;
+        case CallKind::SeekToStart:
+            return 131;
         case CallKind::ProbeWriteTarget:
             return 32;
+        case CallKind::ResolveFinalName:
+            return 1;
         case CallKind::CreateTempFile:
             return 4;
         case CallKind::ReplaceTarget:
             return 5;
         case CallKind::CreateTempFileElsewhere:
             return 4;
-        case CallKind::CopyInPlace:
-            return 112;
+        case CallKind::MoveReplacing:
+            return 183;
         default:
             return 0;
     }
@@ -77,14 +85,27 @@ std::string Describe(std::size_t n, const Call& call) {
            call.subject.substr(0, 80) + "'" + (call.key.empty() ? "" : " in " + call.key);
 }
 
-// The place in the code a call comes from: its kind, and for the registry which key it
-// works on and which value (all slots count as one). Many calls come from one place:
-// the 38 slots of a save, the lines of a load, the blocks of a file.
+// Which file a file call works on: the save's temporary file, or the target (or the
+// file a load reads), or a standard stream.
+std::string RoleOf(const std::string& subject) {
+    if (subject.empty()) {
+        return "a stream";
+    }
+    return subject.size() > 4 && subject.substr(subject.size() - 4) == ".tmp" ? "the temporary file"
+                                                                              : "the file";
+}
+
+// The place in the code a call comes from: its kind, and the file it works on or, for
+// the registry, which key it works on and which value (all slots count as one). Many
+// calls come from one place: the 38 slots of a save, the lines of a load, the blocks of
+// a file.
 std::string SiteOf(const Call& call) {
     const bool properties = call.key == test::kTableProperties ||
                             (call.key.empty() && call.subject == test::kTableProperties);
     std::string site = test::NameOf(call.kind);
-    if (!test::IsFileCall(call.kind)) {
+    if (test::IsFileCall(call.kind)) {
+        site += " on " + RoleOf(call.subject);
+    } else {
         site += properties ? " in the properties key" : " in an entry key";
         if (!properties && !call.key.empty()) {
             site += " '" + call.subject + "'";
@@ -143,10 +164,13 @@ class FailurePathsTest : public ::testing::Test {
 // ---- The save ----
 
 // What the save makes of call `n` failing, given the calls of a save without failures
-// and the lines it wrote: the message it stops with, or the lines it writes instead.
+// and the lines it wrote: the message it stops with, or the lines it writes instead;
+// and what the target holds after a failure.
 struct SaveExpectation {
     std::optional<std::string> message;
     std::vector<std::string> lines;
+    enum class Target { AsBefore, Short, Whole, Gone } target = Target::AsBefore;
+    bool keepsTemporaryFile = false;
 };
 
 const std::vector<std::string> kDefaultAttributes = {"0", "", "2", "Comic Sans MS", "8"};
@@ -154,8 +178,18 @@ const std::vector<std::string> kDefaultAttributes = {"0", "", "2", "Comic Sans M
 // The roads a save can take to its target: the temporary file beside it replaces it;
 // or the finished temporary file is copied into it in place, because its folder takes
 // no new file (the temporary file then lies in the system's temporary folder), because
-// it cannot be replaced, or because it has a second name; or there is no target yet.
-enum class Road { Replace, NoFileBeside, NotReplaceable, HardLinked, NewTarget };
+// it cannot be replaced, or because it has a second name; or there is no target yet;
+// or the replace stops half-way as ReplaceFileA may (target gone, or old file renamed
+// away), and the temporary file is renamed once more.
+enum class Road {
+    Replace,
+    NoFileBeside,
+    NotReplaceable,
+    HardLinked,
+    NewTarget,
+    StoppedTargetGone,
+    StoppedOldRenamed
+};
 
 struct RoadCase {
     const char* label;
@@ -168,6 +202,8 @@ const RoadCase kRoads[] = {
     {"NotReplaceable", Road::NotReplaceable},
     {"HardLinked", Road::HardLinked},
     {"NewTarget", Road::NewTarget},
+    {"StoppedTargetGone", Road::StoppedTargetGone},
+    {"StoppedOldRenamed", Road::StoppedOldRenamed},
 };
 
 void PrintTo(const RoadCase& c, std::ostream* out) {
@@ -181,18 +217,48 @@ void SetOut(test::FaultPlan& plan, Road road) {
         plan.FailEvery(CallKind::CreateTempFile, 5);
     } else if (road == Road::NotReplaceable) {
         plan.FailEvery(CallKind::ReplaceTarget, 32);
+    } else if (road == Road::StoppedTargetGone) {
+        plan.FailEvery(CallKind::ReplaceTarget, platform::kReplacementNotMoved);
+    } else if (road == Road::StoppedOldRenamed) {
+        plan.FailEvery(CallKind::ReplaceTarget, platform::kReplacementNotMovedOldRenamed);
     }
 }
 
-std::optional<std::string> ExpectedFileMessage(const Call& failing) {
+// A failing file call: what the save does of it, given whether the target had been
+// opened for the copy in place already.
+SaveExpectation ExpectedForFileCall(const Call& failing, bool targetOpened,
+                                    std::vector<std::string> lines) {
+    const std::string message = EInOutError::MessageFor(CodeFor(failing.kind));
+    const bool onTemporary = RoleOf(failing.subject) == "the temporary file";
     switch (failing.kind) {
-        case CallKind::CreateTempFile:  // then the temporary file goes elsewhere
-        case CallKind::ReplaceTarget:   // then it is copied in place
-            return std::nullopt;
-        case CallKind::CreateTempFileElsewhere:  // then the first refusal is reported
-            return EInOutError::MessageFor(5);
+        case CallKind::ResolveFinalName:  // the name as given serves
+        case CallKind::CreateTempFile:    // the temporary file goes elsewhere
+        case CallKind::ReplaceTarget:     // the bytes are copied in place
+            return {std::nullopt, lines};
+        case CallKind::CreateTempFileElsewhere:  // the first refusal is reported
+            return {EInOutError::MessageFor(5), {}};
+        case CallKind::Close:
+            // The temporary file is closed once its bytes are flushed and in place, or
+            // when the save is over: nothing is lost then. The target's close ends the
+            // copy in place.
+            if (onTemporary) {
+                return {std::nullopt, lines};
+            }
+            return {message, {}, SaveExpectation::Target::Whole};
+        case CallKind::Flush:
+            return {
+                message,
+                {},
+                onTemporary ? SaveExpectation::Target::AsBefore : SaveExpectation::Target::Whole};
+        case CallKind::MoveReplacing:  // the temporary file is kept: it is the one copy
+            return {message, {}, SaveExpectation::Target::Gone, true};
         default:
-            return EInOutError::MessageFor(CodeFor(failing.kind));
+            // Anything else fails the save; once the copy in place has opened the target,
+            // only part of the new bytes may be in it.
+            return {
+                message,
+                {},
+                targetOpened ? SaveExpectation::Target::Short : SaveExpectation::Target::AsBefore};
     }
 }
 
@@ -200,7 +266,11 @@ SaveExpectation ExpectedSave(const std::vector<Call>& calls, std::size_t n,
                              std::vector<std::string> lines) {
     const Call& failing = calls[n - 1];
     if (test::IsFileCall(failing.kind)) {
-        return {ExpectedFileMessage(failing), lines};
+        bool targetOpened = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            targetOpened = targetOpened || calls[i].kind == CallKind::OpenForWriting;
+        }
+        return ExpectedForFileCall(failing, targetOpened, lines);
     }
     if (failing.kind == CallKind::FetchValue) {
         return {"Konnte Daten f\xFCr '" + failing.subject + "' nicht holen", {}};
@@ -245,8 +315,11 @@ class SaveFailurePaths : public FailurePathsTest, public testing::WithParamInter
     // old bytes, with a second name where the road needs one.
     void PrepareTarget(Road road) {
         std::filesystem::remove(link);
+        std::filesystem::remove(test::OldNameOf(file));
+        for (const std::string& entry : test::FolderEntries(folder.Path())) {
+            std::filesystem::remove(folder.Path() / entry);  // a kept temporary file
+        }
         if (road == Road::NewTarget) {
-            std::filesystem::remove(file);
             return;
         }
         test::WriteFileBytes(file, kOld);
@@ -254,16 +327,26 @@ class SaveFailurePaths : public FailurePathsTest, public testing::WithParamInter
             std::filesystem::create_hard_link(file, link);
         }
     }
-    // The target's folder after a save: the target, unless a save to a new name
-    // failed, and the hard link.
-    std::vector<std::string> ExpectedEntries(Road road, bool failed) const {
+
+    // The target's folder after a save: the target (unless a save to a new name failed
+    // before it was made, or a replace stopped with it gone), the hard link, the old
+    // file under the name a stopped replace gave it, a kept temporary file.
+    std::vector<std::string> ExpectedEntries(Road road, const SaveExpectation& expected,
+                                             bool replaceReached) const {
+        std::vector<std::string> entries;
+        const bool noTarget = expected.target == SaveExpectation::Target::Gone ||
+                              (road == Road::NewTarget && expected.message &&
+                               expected.target == SaveExpectation::Target::AsBefore);
+        if (!noTarget) {
+            entries.push_back("layout.twr");
+        }
         if (road == Road::HardLinked) {
-            return {"layout.twr", "link.twr"};
+            entries.push_back("link.twr");
         }
-        if (road == Road::NewTarget && failed) {
-            return {};
+        if (road == Road::StoppedOldRenamed && replaceReached) {
+            entries.push_back(std::filesystem::path(test::OldNameOf(file)).filename().string());
         }
-        return {"layout.twr"};
+        return entries;
     }
 
     const std::string kOld = "the file as it was\r\n";
@@ -288,39 +371,73 @@ TEST_P(SaveFailurePaths, AtEveryCallSite) {
     if (road == Road::HardLinked) {
         EXPECT_EQ(test::ReadFileBytes(link), saved) << "the second name sees the new bytes";
     }
+    if (road == Road::StoppedOldRenamed) {
+        EXPECT_EQ(test::ReadFileBytes(test::OldNameOf(file)), kOld);
+    }
 
     for (const std::size_t n : CallsToFail(calls)) {
-        if (test::IsFileCall(calls[n - 1].kind) &&
-            ((road == Road::NoFileBeside && calls[n - 1].kind == CallKind::CreateTempFile) ||
-             (road == Road::NotReplaceable && calls[n - 1].kind == CallKind::ReplaceTarget))) {
+        const Call& toFail = calls[n - 1];
+        if (toFail.kind == CallKind::CreateTempFile && road == Road::NoFileBeside) {
             continue;  // fails on every save of this road already
         }
-        SCOPED_TRACE(Describe(n, calls[n - 1]));
+        if (toFail.kind == CallKind::ReplaceTarget &&
+            (road == Road::NotReplaceable || road == Road::StoppedTargetGone ||
+             road == Road::StoppedOldRenamed)) {
+            continue;
+        }
+        SCOPED_TRACE(Describe(n, toFail));
         PrepareTarget(road);
         const SaveExpectation expected = ExpectedSave(calls, n, test::Lines(saved));
 
         SetOut(plan, road);
-        plan.FailCall(n, CodeFor(calls[n - 1].kind));
-        EXPECT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }), expected.message);
+        plan.FailCall(n, CodeFor(toFail.kind));
+        const auto outcome = Outcome([&] { transfer.Save(file, ReportType::Table); });
         ASSERT_TRUE(plan.Calls().size() >= n && plan.Calls()[n - 1].failed)
             << "the save took another road";
-
         ExpectNothingOpen(store);
+
+        const bool replaceReached =
+            std::any_of(plan.Calls().begin(), plan.Calls().end(),
+                        [](const Call& call) { return call.kind == CallKind::ReplaceTarget; });
+        std::vector<std::string> entries = ExpectedEntries(road, expected, replaceReached);
+        if (expected.keepsTemporaryFile) {
+            ASSERT_TRUE(outcome.has_value());
+            // The message names where the one complete copy lies.
+            const std::string mark = "Die neue Datei liegt unter '";
+            const auto at = outcome->find(mark);
+            ASSERT_NE(at, std::string::npos) << *outcome;
+            EXPECT_EQ(outcome->substr(0, at), *expected.message + ". ");
+            const std::string kept =
+                outcome->substr(at + mark.size(), outcome->size() - at - mark.size() - 1);
+            EXPECT_EQ(test::ReadFileBytes(kept), saved);
+            entries.push_back(std::filesystem::path(kept).filename().string());
+            std::sort(entries.begin(), entries.end());
+        } else {
+            EXPECT_EQ(outcome, expected.message);
+        }
         if (!expected.message) {
             EXPECT_EQ(test::Lines(test::ReadFileBytes(file)), expected.lines);
-        } else if (road == Road::NewTarget) {
+        } else if (expected.target == SaveExpectation::Target::Whole) {
+            EXPECT_EQ(test::ReadFileBytes(file), saved);
+        } else if (expected.target == SaveExpectation::Target::Short) {
+            const std::string left = test::ReadFileBytes(file);
+            EXPECT_EQ(left, saved.substr(0, left.size())) << "only part of the new bytes";
+        } else if (expected.target == SaveExpectation::Target::Gone || road == Road::NewTarget) {
             EXPECT_FALSE(test::FileExists(file));
         } else {
             EXPECT_EQ(test::ReadFileBytes(file), kOld);
         }
-        EXPECT_EQ(test::FolderEntries(folder.Path()),
-                  ExpectedEntries(road, expected.message.has_value()));
+        EXPECT_EQ(test::FolderEntries(folder.Path()), entries);
         EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{})
             << "a temporary file left in the system's temporary folder";
 
+        // The next save goes through, and removes a kept temporary file.
         SetOut(plan, road);
         EXPECT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }), std::nullopt);
         EXPECT_EQ(test::ReadFileBytes(file), saved);
+        for (const std::string& entry : test::FolderEntries(folder.Path())) {
+            EXPECT_EQ(entry.find(".tmp"), std::string::npos) << entry << " left behind";
+        }
         if (HasFailure()) {
             return;  // one case's report is enough to go on
         }
@@ -386,7 +503,12 @@ std::string ExpectedLoadMessage(const Call& failing) {
 }
 
 TEST_F(FailurePathsTest, LoadAtEveryCallSite) {
-    test::WriteFileBytes(file, test::ReadFileBytes(test::FixturePath("table-layout.twr")));
+    // The host's layout and one line longer than a read block (64 KiB): the middle one of
+    // the three reads ends inside that line, where a failed read must stop the load
+    // before the partial line is written.
+    test::WriteFileBytes(file, test::ReadFileBytes(test::FixturePath("table-layout.twr")) +
+                                   test::Line({"5", "Langtext", "1", "0", std::string(70'000, 'x'),
+                                               "30", "Arial", "8"}));
     auto run = [&](test::TestRegistry& registry) {
         test::FaultyRegistryStore store(registry.Store(), plan);
         ReportTransfer transfer(store, files);
@@ -431,6 +553,113 @@ TEST_F(FailurePathsTest, LoadAtEveryCallSite) {
         EXPECT_EQ(test::Differences(loaded, registry.DumpAll(kHostTree)),
                   std::vector<std::string>{});
         if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+// ---- Memory running out ----
+// Wherever an allocation fails, the operation stops with the out-of-memory message, or
+// goes on where that step may fail (removing the leftovers of killed saves). A save
+// leaves the old file as it was, or the whole new one, and no temporary file; a load has
+// made only writes that the load makes without the failure, in the same order: never a
+// line stored with the fields of the line before. (The stand-ins that count open handles allocate
+// as they record, so here the operations run on the system's files and the test registry.)
+
+const char* const kOutOfMemory = "Zu wenig Arbeitsspeicher";
+
+// What an operation made of its `n`th allocation failing: its message (nullopt when it
+// succeeded), and whether it came to that allocation at all.
+struct AllocationOutcome {
+    std::optional<std::string> message;
+    bool reached = false;
+};
+
+template <typename Operation>
+AllocationOutcome WithFailingAllocation(std::size_t n, Operation operation) {
+    AllocationOutcome result;
+    const test::FailingAllocation failing(n);
+    result.message = Outcome(operation);
+    result.reached = failing.Failed();
+    return result;
+}
+
+TEST_F(FailurePathsTest, SaveAtEveryAllocation) {
+    test::TestRegistry registry;
+    test::StoreTableLayout(registry);
+    ReportTransfer transfer(registry.Store());
+    const std::string old = "the file as it was\r\n";
+    test::WriteFileBytes(file, old);
+
+    const std::string saved = test::ReadFileBytes(test::FixturePath("table-layout.twr"));
+    std::size_t stopped = 0;
+    for (std::size_t n = 1;; ++n) {
+        test::WriteFileBytes(file, old);
+        const auto [outcome, failed] =
+            WithFailingAllocation(n, [&] { transfer.Save(file, ReportType::Table); });
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"layout.twr"});
+        if (!failed || !outcome) {
+            EXPECT_EQ(outcome, std::nullopt);
+            EXPECT_EQ(test::ReadFileBytes(file), saved);
+        } else {
+            EXPECT_EQ(outcome, kOutOfMemory);
+            EXPECT_EQ(test::ReadFileBytes(file), old);
+            ++stopped;
+        }
+        if (!failed || HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(stopped, 38u) << "the save allocates at least once a slot";
+}
+
+TEST_F(FailurePathsTest, LoadAtEveryAllocation) {
+    // Three lines whose fields all differ, the second as long as a read block, so that a
+    // field of one line is never the same text as the field of another.
+    test::WriteFileBytes(file, test::Line({"0", "Nummer", "1", "1", "Nr.", "4", "Arial", "8"}) +
+                                   test::Line({"1", "Titel", "2", "0", std::string(70000, 'T'),
+                                               "30", "Times", "10"}) +
+                                   test::Line({"2", "Preis", "3", "", "", "", "", ""}));
+    auto freshTree = [](test::TestRegistry& registry) {
+        registry.CreateKey(test::kTableProperties);
+    };
+    std::vector<Call> calls;
+    test::RegistryDump initial;
+    {
+        test::TestRegistry registry;
+        freshTree(registry);
+        initial = registry.DumpAll(kHostTree);
+        test::FaultyRegistryStore store(registry.Store(), plan);
+        ReportTransfer transfer(store, files);
+        plan.Disarm();
+        ASSERT_EQ(Outcome([&] { transfer.Load(file, ReportType::Table); }), std::nullopt);
+        calls = plan.Calls();
+    }
+    std::vector<test::RegistryDump> afterEachCall;  // the tree after the first k calls
+    for (std::size_t k = 0; k <= calls.size(); ++k) {
+        afterEachCall.push_back(TreeAfterCallsBefore(initial, calls, k + 1));
+    }
+
+    for (std::size_t n = 1;; ++n) {
+        test::TestRegistry registry;
+        freshTree(registry);
+        ReportTransfer transfer(registry.Store());
+        const auto [outcome, failed] =
+            WithFailingAllocation(n, [&] { transfer.Load(file, ReportType::Table); });
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        const test::RegistryDump tree = registry.DumpAll(kHostTree);
+        if (!failed || !outcome) {
+            EXPECT_EQ(outcome, std::nullopt);
+            EXPECT_EQ(tree, afterEachCall.back());
+        } else {
+            EXPECT_EQ(outcome, kOutOfMemory);
+            EXPECT_NE(std::find(afterEachCall.begin(), afterEachCall.end(), tree),
+                      afterEachCall.end())
+                << "a write the load does not make";
+        }
+        if (!failed || HasFailure()) {
+            EXPECT_GT(n, 3u);
             return;
         }
     }

@@ -456,7 +456,7 @@ class WriteLog final : public RegistryStore {
                             std::uint32_t& size) override {
             return key_->QueryValueInfo(name, type, size);
         }
-        bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+        Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
             return key_->FetchValue(name, size, data);
         }
         bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {

@@ -482,7 +482,7 @@ class ObservedStore final : public RegistryStore {
             }
             return found;
         }
-        bool FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
+        Fetch FetchValue(const std::string& name, std::uint32_t size, std::string& data) override {
             return key_->FetchValue(name, size, data);
         }
         bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {
@@ -593,10 +593,13 @@ TEST_F(RegistryAccessorContract, OpenKeySeesValuesStoredMeanwhile) {
     EXPECT_EQ(reader.ReadValue("Bold"), "0");
 }
 
-// The host may change a value between the size query and the fetch of a read.
+// The host may change a value between the size query and the fetch of a read. A value
+// that grew is asked for again, as it stands then; one that grows at every query is
+// given up after a few.
 struct ChangedValueCase {
     const char* label;
     std::string newText;
+    bool growsAtEveryQuery;
     std::string text;
     std::string error;
 };
@@ -609,9 +612,10 @@ class RegistryChangedValueContract : public RegistryAccessorContract,
                                      public testing::WithParamInterface<ChangedValueCase> {};
 
 const ChangedValueCase kChangedValueCases[] = {
-    // The data no longer fits the size asked for: the registry gives none.
-    {"GrownValueCannotBeFetched", "Comic Sans MS", "", "Konnte Daten für 'Font' nicht holen"},
-    {"ShrunkValueGivesItsNewText", "A", "A", ""},
+    {"GrownValueIsAskedForAgain", "Comic Sans MS", false, "Comic Sans MS", ""},
+    {"ValueThatKeepsGrowingIsGivenUp", "Comic Sans MS", true, "",
+     "Konnte Daten für 'Font' nicht holen"},
+    {"ShrunkValueGivesItsNewText", "A", false, "A", ""},
 };
 
 TEST_P(RegistryChangedValueContract, ReadValue) {
@@ -619,7 +623,13 @@ TEST_P(RegistryChangedValueContract, ReadValue) {
     registry_.SetString(kEntryKey, "Font", "Arial");
     RegistryAccessor accessor(store_);
     ASSERT_TRUE(accessor.OpenKeyReadOnly(kEntryKey));
-    store_.BetweenQueryAndFetch([&] { registry_.SetString(kEntryKey, "Font", c.newText); });
+    std::string stored = c.newText;
+    store_.BetweenQueryAndFetch([&] {
+        registry_.SetString(kEntryKey, "Font", stored);
+        if (c.growsAtEveryQuery) {
+            stored += '+';
+        }
+    });
 
     std::string text = "(raised)";
     EXPECT_EQ(RaisedMessage([&] { text = accessor.ReadValue("Font"); }), c.error);

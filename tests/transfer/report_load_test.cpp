@@ -182,6 +182,13 @@ TEST_F(ReportLoadTest, ShortLinesAndCtrlZAreReadAsTheLineFormatSays) {
     EXPECT_EQ(registry.GetString(kTableProperties, "6"), "-");
     EXPECT_EQ(registry.GetString(kTableKey, "FontSize"), "Ghi");
     EXPECT_FALSE(registry.GetRaw(kTableProperties, "7").has_value());
+
+    // The window keeps one transfer for its life: the Ctrl-Z ended that file only, and
+    // the next load through the same object reads its file whole.
+    test::WriteFileBytes(source, Line({"8", "Mno", "1", "0", "M", "2", "Arial", "8"}) +
+                                     Line({"9", "Pqr", "1", "0", "P", "2", "Arial", "8"}));
+    EXPECT_EQ(transfer.Load(source, ReportType::Table), 2u);
+    EXPECT_EQ(registry.GetString(kTableProperties, "9"), "Pqr-1");
 }
 
 // The count the command line reports: lines stored, as the line-end rules make them.

@@ -2,6 +2,7 @@
 // real registry of a throwaway Wine prefix on Windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "fault_injection.h"
 #include "file_conditions.h"
 #include "line_helpers.h"
+#include "platform_file.h"
 #include "report_transfer.h"
+#include "scope_exit.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
@@ -305,6 +308,59 @@ TEST_F(SaveRoadTest, TargetWhoseNameLeavesNoRoomForATemporaryNameIsWrittenInPlac
     EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{});
 }
 
+// A name of 252 characters after its folder leaves no room for ".<6 hex digits>.tmp"
+// within the 255 a name may have: the temporary file takes a short name in the system's
+// temporary folder instead. Named relative to the working folder, the whole name is over
+// 260, which Wine and Linux take (Windows only in its long-path form).
+TEST_F(SaveRoadTest, TargetWhoseLastPartHas252CharactersIsWrittenInPlace) {
+    const std::string leaf = std::string(248, 'x') + ".twr";
+    ASSERT_GT((folder / leaf).size(), 260u);
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const ScopeExit back([&] { std::filesystem::current_path(startedIn); });
+    test::WriteFileBytes(leaf, "old");
+    transfer.Save(leaf, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(leaf), saved);
+    ExpectNothingLeftBehind({leaf});
+}
+
+// A target that is a symbolic link (a dotfiles folder, a shared folder): the file it
+// leads to gets the new bytes, and the link stays a link. The temporary file goes
+// beside the real file.
+TEST_F(SaveRoadTest, TargetThatIsASymbolicLinkStaysALink) {
+    std::filesystem::create_directory(folder.Path() / "real");
+    const std::string real = folder / "real/layout.twr";
+    test::WriteFileBytes(real, "old");
+    const std::string whyNot = test::MakeSymbolicLink(real, target);
+    if (!whyNot.empty()) {
+        GTEST_SKIP() << whyNot;
+    }
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(real), saved);
+    EXPECT_EQ(test::FolderEntries(folder.Path() / "real"), std::vector<std::string>{"layout.twr"});
+    test::WriteFileBytes(real, "changed behind the link");
+    EXPECT_EQ(test::ReadFileBytes(target), "changed behind the link") << "the link is gone";
+    ExpectNothingLeftBehind({"layout.twr", "real"});
+}
+
+// What a killed save left beside the target goes; the temporary file of a save running
+// at the same moment (held open) stays, and so does every file of another name.
+TEST_F(SaveRoadTest, LeftoversOfKilledSavesAreRemovedButARunningSavesFileIsKept) {
+    test::WriteFileBytes(target, "old");
+    test::WriteFileBytes(target + ".0a1b2c.tmp", "left by a killed save");
+    test::WriteFileBytes(folder / "other.twr.0a1b2c.tmp", "another target's");
+    std::string running;
+    platform::FileHandle held;
+    ASSERT_EQ(platform::CreateTempFileBeside(target, running, held), 0);
+    transfer.Save(target, ReportType::Table);
+    EXPECT_EQ(test::ReadFileBytes(target), saved);
+    std::vector<std::string> expected = {"layout.twr", "other.twr.0a1b2c.tmp",
+                                         std::filesystem::path(running).filename().string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::FolderEntries(folder.Path()), expected);
+    held.Close();
+}
+
 TEST_F(SaveRoadTest, EveryNameOfAHardLinkedTargetSeesTheNewBytes) {
     test::WriteFileBytes(target, "old");
     std::filesystem::create_hard_link(target, folder / "other name.twr");
@@ -318,15 +374,15 @@ TEST_F(SaveRoadTest, TemporaryFileIsNamedAfterItsTarget) {
     test::WriteFileBytes(target, "old");
     std::string seen;
     {
-        // The file the save opens for writing is its temporary file; a failure makes it
-        // go again at once.
+        // The file the save closes is its temporary file; a failure makes it go again
+        // at once.
         MakeAWrongTypeStopTheSave();
         test::FaultPlan plan;
         test::FaultyFileSystem files(platform::SystemFiles(), plan);
         ReportTransfer watched(registry.Store(), files);
         EXPECT_EQ(SaveFailureOf(watched, target), kWrongType);
         for (const test::Call& call : plan.Calls()) {
-            if (call.kind == test::CallKind::OpenForWriting) {
+            if (call.kind == test::CallKind::Close) {
                 seen = call.subject;
             }
         }

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exception.h"
@@ -397,7 +399,8 @@ TEST_F(TextFileTest, AWriteProtectedFileIsReadButNeitherEmptiedNorReplaced) {
 
         auto kind = platform::TargetKind::Other;
         EXPECT_EQ(platform::ProbeWriteTarget(name, kind), 5);
-        EXPECT_EQ(platform::ReplaceTarget(source, name), 5);
+        platform::FileHandle none;
+        EXPECT_EQ(platform::ReplaceTarget(none, source, name), 5);
     }
     EXPECT_EQ(ReadFileBytes(name), "kept\r\n");
 }
@@ -595,6 +598,111 @@ TEST_F(TextFileTest, AnEmptyNameReadsStandardInputAndWritesStandardOutput) {
     EXPECT_EQ(ReadFileBytes(Name("out.twr")), "first\r\nsecond\r\n");
 }
 
+// A file seam whose handles are all consoles, or none is: it serves `bytes` from memory
+// to any name and to standard input, and records what each read asks for.
+class ConsoleStandIn final : public platform::FileSystem {
+  public:
+    ConsoleStandIn(std::string bytes, bool console) : bytes_(std::move(bytes)), console_(console) {}
+    const std::vector<std::size_t>& Asked() const noexcept { return asked_; }
+
+    platform::IoCode OpenForReading(const std::string&, platform::FileHandle& file) override {
+        file = platform::FileHandle::Borrowing(0);
+        return 0;
+    }
+    platform::FileHandle StandardInput() override { return platform::FileHandle::Borrowing(0); }
+    bool IsConsole(const platform::FileHandle& file) noexcept override {
+        return file.IsHeld() && console_;
+    }
+    platform::IoCode Read(platform::FileHandle&, char* buffer, std::size_t capacity,
+                          std::size_t& got) noexcept override {
+        asked_.push_back(capacity);
+        got = std::min(capacity, bytes_.size() - served_);
+        std::copy_n(bytes_.data() + served_, got, buffer);
+        served_ += got;
+        return 0;
+    }
+    platform::IoCode Close(platform::FileHandle& file) noexcept override { return file.Close(); }
+
+    // Nothing else is asked of it.
+    platform::IoCode OpenForWriting(const std::string&, platform::FileHandle&) override {
+        return 5;
+    }
+    platform::FileHandle StandardOutput() override { return {}; }
+    bool HasStandardOutput() override { return false; }
+    platform::IoCode Write(platform::FileHandle&, const char*, std::size_t) noexcept override {
+        return 5;
+    }
+    platform::IoCode ProbeWriteTarget(const std::string&, platform::TargetKind&) override {
+        return 5;
+    }
+    platform::IoCode ResolveFinalName(const std::string&, std::string&) override { return 5; }
+    void RemoveStaleTempFiles(const std::string&) override {}
+    platform::IoCode CreateTempFileBeside(const std::string&, std::string&,
+                                          platform::FileHandle&) override {
+        return 5;
+    }
+    platform::IoCode CreateTempFileElsewhere(const std::string&, std::string&,
+                                             platform::FileHandle&) override {
+        return 5;
+    }
+    platform::IoCode Flush(platform::FileHandle&) noexcept override { return 5; }
+    platform::IoCode SeekToStart(platform::FileHandle&) noexcept override { return 5; }
+    platform::IoCode ReplaceTarget(platform::FileHandle&, const std::string&,
+                                   const std::string&) override {
+        return 5;
+    }
+    platform::IoCode MoveReplacing(const std::string&, const std::string&) override { return 5; }
+    void RemoveFileQuietly(const std::string&) override {}
+
+  private:
+    std::string bytes_;
+    bool console_;
+    std::size_t served_ = 0;
+    std::vector<std::size_t> asked_;
+};
+
+// A console refuses reads of more than 16 KiB on Windows 7: standard input typed by
+// hand, or a console opened by name, is read in pieces of that size, and a line longer
+// than a piece still comes whole. Files and pipes are read in 64 KiB blocks.
+TEST_F(TextFileTest, AConsoleIsNeverAskedForMoreThan16KiB) {
+    const std::string longLine(40'000, 'c');
+    const struct {
+        const char* what;
+        std::string name;
+        bool console;
+        std::size_t mostAsked;
+    } cases[] = {
+        {"standard input from a console", "", true, 16 * 1024},
+        {"a console opened by name", "CONIN$", true, 16 * 1024},
+        {"standard input from a file or pipe", "", false, 64 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleStandIn files(longLine + "\r\ntail\r\n", c.console);
+        TextFile file(files);
+        file.Bind(c.name);
+        file.OpenForReading();
+        std::vector<std::string> lines;
+        while (!file.EndOfFile()) {
+            lines.push_back(file.ReadLine());
+        }
+        file.Close();
+        EXPECT_EQ(RaisedCode(file), 0);
+        EXPECT_TRUE(lines == (std::vector<std::string>{longLine, "tail"}));
+        ASSERT_FALSE(files.Asked().empty());
+        EXPECT_EQ(*std::max_element(files.Asked().begin(), files.Asked().end()), c.mostAsked);
+    }
+}
+
+// The system's answer: a disk file is no console.
+TEST_F(TextFileTest, ADiskFileIsNoConsole) {
+    WriteFileBytes(Name("disk.twr"), "x");
+    platform::FileHandle handle;
+    ASSERT_EQ(platform::OpenFileForReading(Name("disk.twr"), handle), 0);
+    EXPECT_FALSE(platform::IsConsole(handle));
+    EXPECT_FALSE(platform::IsConsole(platform::FileHandle()));
+}
+
 // ---- Replacing a target in one step ----
 
 struct ProbeCase {
@@ -663,47 +771,86 @@ void ExpectTempNameFor(const std::string& tempName, const std::string& folder) {
 TEST_F(TextFileTest, TempFilesAreNewEmptyNamedAfterAndBesideTheTarget) {
     std::string first;
     std::string second;
-    ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), first), 0);
-    ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), second), 0);
+    platform::FileHandle firstHeld;
+    platform::FileHandle secondHeld;
+    ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), first, firstHeld), 0);
+    ASSERT_EQ(platform::CreateTempFileBeside(Name("target.twr"), second, secondHeld), 0);
     EXPECT_NE(first, second);
-    EXPECT_EQ(ReadFileBytes(first), "");
+    EXPECT_TRUE(firstHeld.IsOwned());
+    EXPECT_EQ(ReadFileBytes(first), "") << "others may read it while it is held";
     EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 2u);
     ExpectTempNameFor(first, Name(""));
 
     std::string unused;
-    EXPECT_EQ(platform::CreateTempFileBeside(Name("nofolder/target.twr"), unused), 3);
+    platform::FileHandle none;
+    EXPECT_EQ(platform::CreateTempFileBeside(Name("nofolder/target.twr"), unused, none), 3);
+    EXPECT_FALSE(none.IsHeld());
 
+    firstHeld.Close();
+    secondHeld.Close();
     platform::RemoveFileQuietly(first);
     platform::RemoveFileQuietly(second);
     platform::RemoveFileQuietly(second);  // a missing file is no failure
     EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty());
 }
 
+// A short name of the program's own, marked with the target's name, so that a target
+// with a long name still gets one, and the leftovers of one target are told apart.
 TEST_F(TextFileTest, TempFilesElsewhereGoToTheSystemsTemporaryFolder) {
     const test::TempFolder systemTemp;
     const test::RedirectedTempFolder redirected(systemTemp.Path().string());
     std::string temp;
-    ASSERT_EQ(platform::CreateTempFileElsewhere(Name("target.twr"), temp), 0);
-    ExpectTempNameFor(temp, systemTemp / "");
+    platform::FileHandle held;
+    const std::string longLeaf = std::string(248, 'x') + ".twr";
+    ASSERT_EQ(platform::CreateTempFileElsewhere(Name(longLeaf), temp, held), 0);
+    const std::string leaf = temp.substr((systemTemp / "").size());
+    EXPECT_EQ(leaf.substr(0, 19), "TW-ReportDef-Saver.") << temp;
+    EXPECT_EQ(leaf.size(), 19u + 8 + 1 + 6 + 4) << temp;
+    EXPECT_TRUE(platform::IsElsewhereTempFileOf(leaf, Name(longLeaf)));
+    EXPECT_FALSE(platform::IsElsewhereTempFileOf(leaf, Name("other.twr")));
     EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty());
+    held.Close();
     platform::RemoveFileQuietly(temp);
     EXPECT_TRUE(test::FolderEntries(systemTemp.Path()).empty());
 }
 
-TEST_F(TextFileTest, CopyingInPlaceLeavesExactlyTheCopiedBytes) {
-    const std::string source = Name("source.twr");
-    WriteFileBytes(source, std::string(200000, 'n') + "\r\n");
-    for (const char* before : {"", "old and longer than nothing\r\n"}) {
-        const std::string target = Name("target.twr");
-        platform::RemoveFileQuietly(target);
-        if (*before != '\0') {
-            WriteFileBytes(target, before);
-        }
-        EXPECT_EQ(platform::CopyInPlace(source, target), 0);
-        EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source));
+// What a killed save left goes, beside the target and in the system's temporary folder;
+// a temporary file still held (a save running at the same moment) and every file of
+// another name stay.
+TEST_F(TextFileTest, StaleTempFilesOfTheTargetAreRemovedUnlessHeld) {
+    const test::TempFolder systemTemp;
+    const test::RedirectedTempFolder redirected(systemTemp.Path().string());
+    const std::string target = Name("target.twr");
+    std::string running;
+    platform::FileHandle runningHeld;
+    ASSERT_EQ(platform::CreateTempFileBeside(target, running, runningHeld), 0);
+    std::string elsewhere;
+    std::string otherElsewhere;
+    {
+        platform::FileHandle killed;
+        ASSERT_EQ(platform::CreateTempFileElsewhere(target, elsewhere, killed), 0);
+        ASSERT_EQ(platform::CreateTempFileElsewhere(Name("other.twr"), otherElsewhere, killed), 0);
     }
-    EXPECT_EQ(platform::CopyInPlace(Name("missing.twr"), Name("target.twr")), 2);
-    EXPECT_EQ(platform::CopyInPlace(source, Name("nofolder/target.twr")), 3);
+    const std::vector<std::string> others = {"other.twr.0a1b2c.tmp",  "target.twr",
+                                             "target.twr.0a1b2.tmp",  "target.twr.0a1b2cd.tmp",
+                                             "target.twr.0a1b2g.tmp", "target.twr.tmp",
+                                             "xtarget.twr.0a1b2c.tmp"};
+    for (const std::string& leaf : others) {
+        WriteFileBytes(Name(leaf), "not ours");
+    }
+    WriteFileBytes(Name("target.twr.0a1b2c.tmp"), "left by a killed save");
+    WriteFileBytes(Name("target.twr.ffffff.tmp"), "");
+
+    platform::RemoveStaleTempFiles(target);
+    std::vector<std::string> expected = others;
+    expected.push_back(running.substr(Name("").size()));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::FolderEntries(folder_.Path()), expected);
+    EXPECT_EQ(test::FolderEntries(systemTemp.Path()),
+              std::vector<std::string>{otherElsewhere.substr((systemTemp / "").size())});
+    runningHeld.Close();
+    platform::RemoveStaleTempFiles(target);
+    EXPECT_FALSE(FileExists(running)) << "no longer held: left behind";
 }
 
 TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory) {
@@ -716,26 +863,44 @@ TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory
     for (const auto& target : targets) {
         SCOPED_TRACE(target);
         std::string temp;
-        ASSERT_EQ(platform::CreateTempFileBeside(target, temp), 0);
+        platform::FileHandle held;
+        ASSERT_EQ(platform::CreateTempFileBeside(target, temp, held), 0);
         EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 1u) << temp;
+        held.Close();
         platform::RemoveFileQuietly(temp);
     }
 }
 
+// The temporary file is written, flushed and read back through the handle it is held
+// by, then takes the target's name on each road, with or without a target to replace.
 TEST_F(TextFileTest, ReplacingLeavesExactlyTheNewBytes) {
-    for (const bool targetExists : {true, false}) {
-        SCOPED_TRACE(targetExists ? "existing target" : "missing target");
-        const std::string target = Name("target.twr");
-        if (targetExists) {
-            WriteFileBytes(target, "old and longer content\r\n");
+    for (const auto road :
+         {platform::ReplaceRoad::ForThisSystem, platform::ReplaceRoad::KeepIdentity,
+          platform::ReplaceRoad::OneRename}) {
+        for (const bool targetExists : {true, false}) {
+            SCOPED_TRACE(std::string(targetExists ? "existing target" : "missing target") +
+                         ", road " + std::to_string(static_cast<int>(road)));
+            const std::string target = Name("target.twr");
+            if (targetExists) {
+                WriteFileBytes(target, "old and longer content\r\n");
+            }
+            std::string temp;
+            platform::FileHandle held;
+            ASSERT_EQ(platform::CreateTempFileBeside(target, temp, held), 0);
+            ASSERT_EQ(platform::Write(held, "new\r\n", 5), 0);
+            ASSERT_EQ(platform::Flush(held), 0);
+            ASSERT_EQ(platform::SeekToStart(held), 0);
+            char back[8] = {};
+            std::size_t got = 0;
+            ASSERT_EQ(platform::Read(held, back, sizeof back, got), 0);
+            EXPECT_EQ(std::string(back, got), "new\r\n");
+
+            EXPECT_EQ(platform::ReplaceTarget(held, temp, target, road), 0);
+            held.Close();
+            EXPECT_EQ(ReadFileBytes(target), "new\r\n");
+            EXPECT_EQ(test::FolderEntries(folder_.Path()), std::vector<std::string>{"target.twr"});
+            platform::RemoveFileQuietly(target);
         }
-        std::string temp;
-        ASSERT_EQ(platform::CreateTempFileBeside(target, temp), 0);
-        WriteFileBytes(temp, "new\r\n");
-        EXPECT_EQ(platform::ReplaceTarget(temp, target), 0);
-        EXPECT_EQ(ReadFileBytes(target), "new\r\n");
-        EXPECT_EQ(test::FolderEntries(folder_.Path()), std::vector<std::string>{"target.twr"});
-        platform::RemoveFileQuietly(target);
     }
 }
 
@@ -743,8 +908,35 @@ TEST_F(TextFileTest, ReplacingAFolderIsRefused) {
     const std::string source = Name("source.twr");
     WriteFileBytes(source, "new");
     fs::create_directory(folder_.Path() / "folder");
-    EXPECT_EQ(platform::ReplaceTarget(source, Name("folder")), 5);
+    platform::FileHandle none;
+    EXPECT_EQ(platform::ReplaceTarget(none, source, Name("folder")), 5);
     EXPECT_EQ(ReadFileBytes(source), "new");
+}
+
+// The file a plain write reaches: a link is followed, a full name comes back for a
+// relative one, and a missing file is reported as the opens report it.
+TEST_F(TextFileTest, TheFinalNameFollowsSymbolicLinks) {
+    const std::string real = Name("real.twr");
+    const std::string link = Name("link.twr");
+    WriteFileBytes(real, "bytes");
+    const std::string whyNot = test::MakeSymbolicLink(real, link);
+    if (!whyNot.empty()) {
+        GTEST_SKIP() << whyNot;
+    }
+    std::string finalName;
+    ASSERT_EQ(platform::ResolveFinalName(link, finalName), 0);
+    EXPECT_EQ(finalName, real);
+    ASSERT_EQ(platform::ResolveFinalName(real, finalName), 0);
+    EXPECT_EQ(finalName, real);
+    {
+        const WorkingDirectory here(folder_.Path());
+        ASSERT_EQ(platform::ResolveFinalName("link.twr", finalName), 0);
+    }
+    EXPECT_EQ(finalName, real);
+    EXPECT_EQ(platform::ResolveFinalName(Name("missing.twr"), finalName), 2);
+    // The scratch folder's removal (std::filesystem under Wine) does not return from a
+    // link to a file beside it: the link goes first.
+    platform::RemoveFileQuietly(link);
 }
 
 }  // namespace
