@@ -129,12 +129,43 @@ bool IsHelp(std::string_view argument) {
     return name && (*name == "?" || *name == "h" || *name == "help");
 }
 
+// The actions by their switches, in the order in which messages name them.
+struct ActionSwitch {
+    std::string_view name;
+    CommandLineRequest::Action action;
+    bool takesFile;
+};
+constexpr std::array<ActionSwitch, 4> kActionSwitches{{
+    {"save", CommandLineRequest::Action::Save, true},
+    {"load", CommandLineRequest::Action::Load, true},
+    {"undo", CommandLineRequest::Action::Undo, false},
+    {"compare", CommandLineRequest::Action::Compare, true},
+}};
+
+const ActionSwitch* ActionSwitchNamed(std::string_view name) {
+    for (const ActionSwitch& candidate : kActionSwitches) {
+        if (candidate.name == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
 // A switch of ours, which cannot stand for a file name: "/save /q" lacks its file rather
 // than naming the file "\q" at the drive's root.
 bool IsKnownSwitch(std::string_view argument) {
     const auto name = SwitchName(argument);
-    return name && (IsHelp(argument) || *name == "save" || *name == "load" || *name == "type" ||
-                    *name == "q");
+    return name && (IsHelp(argument) || ActionSwitchNamed(*name) != nullptr || *name == "type" ||
+                    *name == "q" || *name == "nobackup");
+}
+
+// "/save und /load schließen einander aus.", the two in the order of kActionSwitches.
+std::string BothActions(const ActionSwitch* one, const ActionSwitch* other) {
+    if (other < one) {
+        std::swap(one, other);
+    }
+    return "/" + std::string(one->name) + " und /" + std::string(other->name) +
+           " schließen einander aus.";
 }
 
 struct TypeName {
@@ -166,22 +197,43 @@ std::string BuildUsageText() {
         "",
         "Aufruf:",
         "  TW-ReportDef-Saver.exe /save DATEI [/type TYP] [/q]",
-        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/q]",
+        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/nobackup] [/q]",
+        "  TW-ReportDef-Saver.exe /undo [/type TYP] [/nobackup] [/q]",
+        "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/q]",
         "  TW-ReportDef-Saver.exe /?",
         "",
-        "  /save DATEI  speichert das Layout des Report-Typs aus der Registry in DATEI",
-        "  /load DATEI  lädt DATEI als Layout des Report-Typs in die Registry",
-        "  /type TYP    Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
-        "               ohne /type: Tabelle",
-        "  /q           keine Meldung bei Erfolg",
-        "  /?           diese Hilfe (auch -h, --help)",
+        "  /save DATEI    speichert das Layout des Report-Typs aus der Registry in DATEI",
+        "  /load DATEI    lädt DATEI als Layout des Report-Typs in die Registry, nach",
+        "                 einer Sicherung des bisherigen Layouts",
+        "  /undo          lädt die neueste Sicherung des Report-Typs, nach einer",
+        "                 Sicherung des jetzigen Layouts (ein zweites /undo nimmt",
+        "                 das erste zurück)",
+        "  /compare DATEI zeigt, was /load DATEI ändern würde, und ändert nichts",
+        "  /type TYP      Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
+        "                 ohne /type: Tabelle",
+        "  /nobackup      lädt ohne Sicherung",
+        "  /q             keine Meldung bei Erfolg",
+        "  /?             diese Hilfe (auch -h, --help)",
         "",
         "DATEI gilt, wie sie dasteht: relativ zum Arbeitsordner, ohne ergänzte Endung.",
-        "\"\" steht für die Standardausgabe (/save) bzw. die Standardeingabe (/load).",
+        "\"\" steht für die Standardausgabe (/save) bzw. die Standardeingabe (/load,",
+        "/compare).",
         "Schalter beginnen mit / oder -, groß oder klein geschrieben.",
         "Ohne Argumente öffnet sich das Fenster.",
         "",
-        "Exit-Code: 0 erledigt, 1 Vorgang fehlgeschlagen, 2 falscher Aufruf.",
+        "Sicherungen: in %APPDATA%\\TW-ReportDef-Saver\\Sicherungen, je Report-Typ die",
+        "neuesten 20.",
+        "",
+        "/compare schreibt je Änderung eine Zeile auf die Standardausgabe, etwa",
+        "  Schlüssel \"Neu\": neu",
+        "  Wert \"Properties\" \"0\": \"Nummer-1\" -> \"Nummer-2\"",
+        "  Wert \"Nummer\" \"Bold\": (fehlt) -> \"1\"",
+        "Schlüssel heißen relativ zum Report-Typ; (kein Text) ist ein Wert, der kein",
+        "Text ist. In \"...\" stehen \\\\ \\\" \\r \\n \\t für \\ \" CR LF Tab, \\xHH für jedes",
+        "andere Byte unter 20 (hex) und 7F.",
+        "",
+        "Exit-Code: 0 erledigt (/compare: keine Änderung), 1 Vorgang fehlgeschlagen,",
+        "2 falscher Aufruf, 3 /compare: Änderungen gefunden.",
     };
     std::string text;
     for (const std::string_view line : kLines) {
@@ -206,9 +258,10 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (std::any_of(arguments.begin(), arguments.end(), IsHelp)) {
         return request;
     }
-    std::optional<std::string> action;  // "save" or "load" once one is given
+    const ActionSwitch* action = nullptr;  // once one is given
     bool typeGiven = false;
     bool quietGiven = false;
+    bool noBackupGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto name = SwitchName(argument);
@@ -228,16 +281,20 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             }
             return arguments[++i];
         };
-        if (*name == "save" || *name == "load") {
-            if (action && *action != *name) {
-                throw EUsageError("/save und /load schließen einander aus.");
+        if (const ActionSwitch* named = ActionSwitchNamed(*name)) {
+            if (action != nullptr && action != named) {
+                throw EUsageError(BothActions(action, named));
             }
-            bool given = action.has_value();
+            bool given = action != nullptr;
             once(given);
-            action = *name;
-            request.action = *name == "save" ? CommandLineRequest::Action::Save
-                                             : CommandLineRequest::Action::Load;
-            request.fileName = value("der Dateiname");
+            action = named;
+            request.action = named->action;
+            if (named->takesFile) {
+                request.fileName = value("der Dateiname");
+            }
+        } else if (*name == "nobackup") {
+            once(noBackupGiven);
+            request.backup = false;
         } else if (*name == "type") {
             once(typeGiven);
             request.type = TypeNamed(value("der Report-Typ"));
@@ -248,22 +305,14 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             throw EUsageError("Unbekannter Schalter " + Quoted(argument) + ".");
         }
     }
-    if (!action) {
-        throw EUsageError("Es fehlt /save oder /load.");
+    if (action == nullptr) {
+        throw EUsageError("Es fehlt /save, /load, /undo oder /compare.");
+    }
+    if (!request.backup && request.action != CommandLineRequest::Action::Load &&
+        request.action != CommandLineRequest::Action::Undo) {
+        throw EUsageError("/nobackup gilt nur für /load und /undo.");
     }
     return request;
-}
-
-std::string_view OptionName(ReportType type) {
-    switch (type) {
-        case ReportType::Table:
-            return "Tabelle";
-        case ReportType::List:
-            return "Liste";
-        case ReportType::Comic:
-            return "Einzel-Comic";
-    }
-    return {};
 }
 
 std::string_view UsageText() {
@@ -271,15 +320,25 @@ std::string_view UsageText() {
     return text;
 }
 
-std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines) {
-    const bool save = request.action == CommandLineRequest::Action::Save;
+std::string SuccessMessage(const CommandLineRequest& request, std::size_t count) {
+    using Action = CommandLineRequest::Action;
+    const bool save = request.action == Action::Save;
     const std::string type = "Report-Typ " + std::string(OptionName(request.type));
     const std::string file = !request.fileName.empty() ? Quoted(request.fileName)
                              : save                    ? "Standardausgabe"
                                                        : "Standardeingabe";
-    const std::string count = std::to_string(lines) + (lines == 1 ? " Zeile." : " Zeilen.");
-    return save ? "Gespeichert: " + type + " -> " + file + ", " + count
-                : "Geladen: " + file + " -> " + type + ", " + count;
+    std::string counted = std::to_string(count);
+    const char* verb = "Geladen: ";
+    if (request.action == Action::Compare) {
+        verb = "Verglichen: ";
+        counted =
+            count == 0 ? "keine Änderung." : counted + (count == 1 ? " Änderung." : " Änderungen.");
+    } else {
+        verb = save ? "Gespeichert: " : request.action == Action::Undo ? "Zurückgeholt: " : verb;
+        counted += count == 1 ? " Zeile." : " Zeilen.";
+    }
+    // A save goes from the registry to the file, everything else the other way.
+    return verb + (save ? type : file) + " -> " + (save ? file : type) + ", " + counted;
 }
 
 }  // namespace tw::app

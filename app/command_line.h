@@ -26,15 +26,18 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 
 // What the arguments ask for.
 struct CommandLineRequest {
-    enum class Action { Help, Save, Load };
+    // Undo: load the newest backup of the type. Compare: tell what a load would change.
+    enum class Action { Help, Save, Load, Undo, Compare };
     Action action = Action::Help;
     std::string fileName;  // exactly as given; empty: the standard stream
     ReportType type = ReportType::Table;
     bool quiet = false;  // no message on success
+    bool backup = true;  // a load or undo keeps the layout it replaces (not with /nobackup)
 };
 
 // Arguments that ask for nothing the program can do: an unknown switch, a missing file
-// name or report type, an unknown report type, both or neither of /save and /load.
+// name or report type, an unknown report type, two actions or none, /nobackup with an
+// action that takes no backup.
 class EUsageError : public Exception {
   public:
     using Exception::Exception;
@@ -45,14 +48,12 @@ class EUsageError : public Exception {
 // given. Raises EUsageError, its message naming the problem.
 CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
 
-// The report type's option name in the window: "Tabelle", "Liste", "Einzel-Comic".
-std::string_view OptionName(ReportType type);
-
 // The usage text, lines ended by CR LF.
 std::string_view UsageText();
 
 // The one line a successful operation reports (without its line end): the report
-// type, the file (or standard stream) and the number of lines.
-std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines);
+// type, the file (or standard stream; for /undo the backup loaded) and `count`, the
+// number of lines (for /compare the number of changes).
+std::string SuccessMessage(const CommandLineRequest& request, std::size_t count);
 
 }  // namespace tw::app

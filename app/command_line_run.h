@@ -7,16 +7,18 @@
 namespace tw::app {
 
 // The exit codes a script sees.
-inline constexpr int kExitDone = 0;
+inline constexpr int kExitDone = 0;  // for /compare: the load would change nothing
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitChanges = 3;  // /compare: the load would change something
 
 // Runs what the arguments behind the program's name ask for, on the same save and load
-// as the window's buttons. Messages go to standard error: a failure's text as the error
-// box would show it, or one line on success (unless /q); standard output carries only
-// the file's lines (/save "") or the usage (/?). Returns the exit code. The arguments
-// are as the caller wrote them (UTF-16); one that the ANSI code page cannot hold
-// exactly is a usage error.
+// as the window's buttons; a load (and /undo) keeps a backup of the layout it replaces
+// and writes nothing where that backup cannot be written. Messages go to standard
+// error: a failure's text as the error box would show it, or one line on success
+// (unless /q); standard output carries only the file's lines (/save ""), /compare's
+// changes or the usage (/?). Returns the exit code. The arguments are as the caller
+// wrote them (UTF-16); one that the ANSI code page cannot hold exactly is a usage error.
 int RunCommandLine(const std::vector<std::wstring>& arguments);
 
 }  // namespace tw::app

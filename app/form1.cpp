@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "report_backup.h"
 #include "resource_ids.h"
 
 namespace tw::app {
@@ -137,7 +138,11 @@ void TForm1::ChangeDpi(UINT dpi, const RECT& suggested) {
 }
 
 void TForm1::BitBtn1Click(HWND) {
-    transfer_.Load(Edit1.Text(), static_cast<ReportType>(RadioGroup1.ItemIndex()));
+    const auto type = static_cast<ReportType>(RadioGroup1.ItemIndex());
+    // The layout the load replaces is kept first. A backup that cannot be written does
+    // not stop the load: the window has no message for it.
+    ReportBackups backups(registry_, platform::SystemFiles(), UserBackupPlace());
+    transfer_.Load(Edit1.Text(), type, [&] { backups.TakeQuietly(type); });
 }
 
 void TForm1::BitBtn2Click(HWND) {

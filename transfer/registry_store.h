@@ -1,4 +1,5 @@
-// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs. The
+// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs, and to what
+// a rehearsal of a load asks without writing (recording_registry_store.h). The
 // program's store is the real registry (registry_store_win32.cpp, advapi32 ANSI
 // functions); the native tests bring an in-memory one that gives the same outcomes
 // (tests/support/memory_registry_store.h). Nothing here throws for a registry failure: calls
@@ -41,6 +42,13 @@ class RegistryKey {
     virtual bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) = 0;
 };
 
+// What the registry finds at a path, asked without creating anything.
+enum class KeyLookup {
+    Found,    // the key exists
+    Missing,  // it does not; creating it would make it (and the missing keys above it)
+    Refused,  // the registry takes no key of that path at all: opening or creating it fails
+};
+
 class RegistryStore {
   public:
     enum class Access { Full, Read };
@@ -54,6 +62,18 @@ class RegistryStore {
     // Opens the key with full access, creating it and every missing key above it.
     // Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) = 0;
+
+    // Whether the key at `path` below `from` (as OpenKey takes them) exists. The default
+    // asks OpenKey and so tells no refused path from a missing key; a store that can
+    // tell them apart says so.
+    virtual KeyLookup LookUpKey(RegistryKey* from, const std::string& path);
+
+    // A key or value name as the registry tells names apart: two names name the same key
+    // or value exactly where their identities are equal. The default takes the name up
+    // to its first NUL, as the ANSI functions do, without regard to the case of ASCII
+    // letters; a store that folds more letters (the real registry folds every letter of
+    // the code page that has a case partner) says so.
+    virtual std::u16string NameIdentity(std::string_view name);
 };
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -118,6 +119,37 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RegistryKey* from,
     }
     key->Attach(opened);
     return key;
+}
+
+KeyLookup Win32RegistryStore::LookUpKey(RegistryKey* from, const std::string& path) {
+    const HKEY start = StartHandle(from);
+    if (start == nullptr) {
+        return KeyLookup::Refused;
+    }
+    HKEY opened = nullptr;
+    const LSTATUS status = RegOpenKeyExA(start, path.c_str(), 0, KEY_READ, &opened);
+    if (status == ERROR_SUCCESS) {
+        Win32RegistryKey owner;  // closes it
+        owner.Attach(opened);
+        return KeyLookup::Found;
+    }
+    return status == ERROR_FILE_NOT_FOUND ? KeyLookup::Missing : KeyLookup::Refused;
+}
+
+std::u16string Win32RegistryStore::NameIdentity(std::string_view name) {
+    const std::string_view seen = name.substr(0, name.find('\0'));
+    if (seen.empty() || seen.size() > INT_MAX / 2) {
+        return RegistryStore::NameIdentity(seen);  // none, or far beyond any registry name
+    }
+    const int size = static_cast<int>(seen.size());
+    std::wstring wide(seen.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, seen.data(), size, wide.data(), size);
+    std::wstring upper(static_cast<std::size_t>(length), L'\0');
+    // The invariant locale: the registry's folding knows no language (no Turkish i).
+    const int mapped =
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, upper.data(), length);
+    upper.resize(static_cast<std::size_t>(mapped > 0 ? mapped : 0));
+    return std::u16string(upper.begin(), upper.end());
 }
 
 }  // namespace tw

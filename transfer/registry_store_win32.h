@@ -17,6 +17,12 @@ class Win32RegistryStore final : public RegistryStore {
                                          Access access) override;
     // RegCreateKeyExA: no class, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, default security.
     std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
+    // RegOpenKeyExA for reading: missing where it reports ERROR_FILE_NOT_FOUND, refused on
+    // any other failure (Wine, for one, refuses a path over 260 characters).
+    KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
+    // The name in UTF-16 by the ANSI code page, up to its first NUL, upper-cased as the
+    // registry compares names.
+    std::u16string NameIdentity(std::string_view name) override;
 };
 
 }  // namespace tw

@@ -10,15 +10,17 @@
 
 namespace tw {
 
-std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type) {
+std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type,
+                                 const std::function<void()>& beforeFirstWrite) {
     try {
-        return LoadLines(fileName, type);
+        return LoadLines(fileName, type, beforeFirstWrite);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
 }
 
-std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType type) {
+std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType type,
+                                      const std::function<void()>& beforeFirstWrite) {
     basePath_ = kSettingsRoot;
     propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
@@ -55,6 +57,9 @@ std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType ty
             ParseEntryLine(line, entry_);
         }
 
+        if (lines == 0 && beforeFirstWrite && propertiesAccessor_->HasOpenKey()) {
+            beforeFirstWrite();
+        }
         propertiesAccessor_->WriteValue(entry_.Position, entry_.PropertiesValue);
         entryPath_.assign(basePath_).append(typeSegment_).append(entry_.FieldKey);
         entryAccessor_->OpenOrCreateKey(entryPath_);

@@ -14,6 +14,18 @@ std::string_view TypeSegment(ReportType type) {
     return "Table\\";
 }
 
+std::string_view OptionName(ReportType type) {
+    switch (type) {
+        case ReportType::List:
+            return "Liste";
+        case ReportType::Comic:
+            return "Einzel-Comic";
+        case ReportType::Table:
+            break;
+    }
+    return "Tabelle";
+}
+
 std::string_view DefaultFontSize(ReportType type) {
     switch (type) {
         case ReportType::List:

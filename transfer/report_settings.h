@@ -17,6 +17,8 @@ inline constexpr int kSlotCount = 38;  // slots "0" to "37"
 
 // "Table\", "List\" or "Comic\": each with its own trailing backslash.
 std::string_view TypeSegment(ReportType type);
+// The type's option name in the window: "Tabelle", "Liste", "Einzel-Comic".
+std::string_view OptionName(ReportType type);
 
 // Value names of an entry key.
 inline constexpr std::string_view kBoldValue = "Bold";

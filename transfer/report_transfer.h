@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,11 @@ class ReportTransfer {
     // Writes every line of `fileName` into the registry as a slot of `type` and the
     // attributes of its entry key. Each line is stored before the next is read;
     // nothing is undone after a failure. Returns the number of lines stored.
-    std::size_t Load(const std::string& fileName, ReportType type);
+    // `beforeFirstWrite`, where given, runs once right before the first registry write:
+    // once the first line is read, and only where the properties key is open (a load
+    // that writes nothing never runs it). What it raises stops the load there.
+    std::size_t Load(const std::string& fileName, ReportType type,
+                     const std::function<void()>& beforeFirstWrite = {});
 
     // Either raises EOutOfMemory where memory runs out, rather than going on with a
     // line or a text it could not hold.
@@ -40,7 +45,8 @@ class ReportTransfer {
 
   private:
     void SaveLines(const std::string& fileName, ReportType type);
-    std::size_t LoadLines(const std::string& fileName, ReportType type);
+    std::size_t LoadLines(const std::string& fileName, ReportType type,
+                          const std::function<void()>& beforeFirstWrite);
 
     RegistryStore& store_;
     platform::FileSystem& files_;

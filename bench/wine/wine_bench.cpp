@@ -21,6 +21,7 @@
 #include "bench_inputs.h"
 #include "process_timing.h"
 #include "registry_store_win32.h"
+#include "report_backup.h"
 #include "report_transfer.h"
 
 namespace tw::bench {
@@ -167,6 +168,8 @@ int RunAll(int rounds) {
 
     Win32RegistryStore store;
     ReportTransfer transfer(store);
+    // As the command line takes them: into the prefix's application-data folder.
+    ReportBackups backups(store, platform::SystemFiles(), UserBackupPlace());
     // The same data for reg import: what reg export makes of the loaded keys.
     transfer.Load(layout38, table);
     transfer.Load(entries10k, comic);
@@ -193,6 +196,13 @@ int RunAll(int rounds) {
             Pair(
                 sample, "save_38", [&] { return Timed([&] { transfer.Save(saved, table); }); },
                 "bare_loop", [&] { return Timed([&] { BareSave(savedBare, table); }); });
+            Pair(
+                sample, "load_38_backup",
+                [&] {
+                    return Timed(
+                        [&] { transfer.Load(layout38, table, [&] { backups.Take(table); }); });
+                },
+                "no_backup", [&] { return Timed([&] { transfer.Load(layout38, table); }); });
         }
         Pair(
             round, "load_10000", [&] { return Timed([&] { transfer.Load(entries10k, comic); }); },
@@ -202,6 +212,14 @@ int RunAll(int rounds) {
             round, "load_38_process",
             [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
             "reg_import", [&] { return RunToEnd("reg.exe import " + Quoted(table38Reg)); });
+        Pair(
+            round, "load_38_backup_process",
+            [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
+            "no_backup",
+            [&] {
+                return RunToEnd(program + " /load " + Quoted(layout38) +
+                                " /type Tabelle /nobackup /q");
+            });
         Pair(
             round, "load_10000_process",
             [&] { return RunToEnd(program + " /load " + Quoted(entries10k) + " /type Comic /q"); },

@@ -334,7 +334,10 @@ TEST_F(CommandLineProgramTest, EveryUsageErrorGivesExitCode2AndNamesTheProblem) 
         std::string arguments;
         std::string message;
     } cases[] = {
-        {"/type Liste", "Es fehlt /save oder /load."},
+        {"/type Liste", "Es fehlt /save, /load, /undo oder /compare."},
+        {"/compare", "Nach /compare fehlt der Dateiname."},
+        {"/undo " + Quoted(file), "Unerwartetes Argument " + Quoted(file) + "."},
+        {"/compare " + Quoted(file) + " /nobackup", "/nobackup gilt nur f\xFCr /load und /undo."},
         {"/x", "Unbekannter Schalter \"/x\"."},
         {"--save " + Quoted(file), "Unbekannter Schalter \"--save\"."},
         {Quoted(file), "Unerwartetes Argument " + Quoted(file) + "."},

@@ -272,15 +272,19 @@ TEST(CommandLineTest, ArgumentsReachTheAnsiCodePageExactlyOrAreRefused) {
 using Expected = std::variant<CommandLineRequest, std::string>;  // request or usage error
 
 CommandLineRequest Request(CommandLineRequest::Action action, std::string fileName,
-                           ReportType type = ReportType::Table, bool quiet = false) {
-    return CommandLineRequest{action, std::move(fileName), type, quiet};
+                           ReportType type = ReportType::Table, bool quiet = false,
+                           bool backup = true) {
+    return CommandLineRequest{action, std::move(fileName), type, quiet, backup};
 }
 
 constexpr auto kSave = CommandLineRequest::Action::Save;
 constexpr auto kLoad = CommandLineRequest::Action::Load;
+constexpr auto kUndo = CommandLineRequest::Action::Undo;
+constexpr auto kCompare = CommandLineRequest::Action::Compare;
 const CommandLineRequest kHelp{};
 
-const std::string kNoAction = "Es fehlt /save oder /load.";
+const std::string kNoAction = "Es fehlt /save, /load, /undo oder /compare.";
+const std::string kNoBackupAlone = "/nobackup gilt nur f\xFCr /load und /undo.";
 const std::string kBothActions =
     "/save und /load schlie\xDF"
     "en einander aus.";
@@ -309,6 +313,12 @@ const ParseCase kParseCases[] = {
     {{"/q", "/save", " x "}, Request(kSave, " x ", ReportType::Table, true)},
     {{"/save", "-x.twr"}, Request(kSave, "-x.twr")},  // a name, not a switch of ours
     {{"/load", "/tmp/x.twr"}, Request(kLoad, "/tmp/x.twr")},
+    {{"/load", "a", "/nobackup"}, Request(kLoad, "a", ReportType::Table, false, false)},
+    {{"/undo"}, Request(kUndo, "")},
+    {{"-UNDO", "/type", "Liste", "/q"}, Request(kUndo, "", ReportType::List, true)},
+    {{"/NoBackup", "/undo"}, Request(kUndo, "", ReportType::Table, false, false)},
+    {{"/compare", "a", "/type", "comic"}, Request(kCompare, "a", ReportType::Comic)},
+    {{"-Compare", "", "/q"}, Request(kCompare, "", ReportType::Table, true)},
     // The usage, whatever else stands there.
     {{"/?"}, kHelp},
     {{"-?"}, kHelp},
@@ -323,17 +333,22 @@ const ParseCase kParseCases[] = {
     {{}, kNoAction},
     {{"/q"}, kNoAction},
     {{"/type", "Liste"}, kNoAction},
+    {{"/nobackup"}, kNoAction},
     {{"/x"}, "Unbekannter Schalter \"/x\"."},
     {{"/save", "a", "/quiet"}, "Unbekannter Schalter \"/quiet\"."},
     {{"--save", "a"}, "Unbekannter Schalter \"--save\"."},
     {{"-"}, "Unbekannter Schalter \"-\"."},
     {{"x.twr"}, "Unerwartetes Argument \"x.twr\"."},
     {{"/save", "a", "b"}, "Unerwartetes Argument \"b\"."},
+    {{"/undo", "x.twr"}, "Unerwartetes Argument \"x.twr\"."},
     {{""}, "Unerwartetes Argument \"\"."},
     {{"/save"}, "Nach /save fehlt der Dateiname."},
     {{"/q", "-Load"}, "Nach -Load fehlt der Dateiname."},
     {{"/save", "/q"}, "Nach /save fehlt der Dateiname."},
     {{"/save", "/type", "Liste"}, "Nach /save fehlt der Dateiname."},
+    {{"/compare"}, "Nach /compare fehlt der Dateiname."},
+    {{"/load", "/nobackup"}, "Nach /load fehlt der Dateiname."},
+    {{"/compare", "/undo"}, "Nach /compare fehlt der Dateiname."},
     {{"/load", "a", "/type"}, "Nach /type fehlt der Report-Typ."},
     {{"/load", "a", "/type", "/q"}, "Nach /type fehlt der Report-Typ."},
     {{"/save", "a", "/type", "Foo"},
@@ -347,6 +362,19 @@ const ParseCase kParseCases[] = {
      "(oder Table, List, Comic)."},
     {{"/save", "a", "/load", "b"}, kBothActions},
     {{"-load", "a", "-save", "b"}, kBothActions},
+    {{"/undo", "/load", "a"},
+     "/load und /undo schlie\xDF"
+     "en einander aus."},
+    {{"/compare", "a", "/save", "b"},
+     "/save und /compare schlie\xDF"
+     "en einander aus."},
+    {{"/undo", "/compare", "a"},
+     "/undo und /compare schlie\xDF"
+     "en einander aus."},
+    {{"/undo", "-Undo"}, "Der Schalter -Undo steht doppelt."},
+    {{"/load", "a", "/nobackup", "/NOBACKUP"}, "Der Schalter /NOBACKUP steht doppelt."},
+    {{"/save", "a", "/nobackup"}, kNoBackupAlone},
+    {{"/nobackup", "/compare", "a"}, kNoBackupAlone},
     {{"/save", "a", "-SAVE", "b"}, "Der Schalter -SAVE steht doppelt."},
     {{"/save", "a", "/type", "Liste", "/type", "Liste"}, "Der Schalter /type steht doppelt."},
     {{"/save", "a", "/q", "/Q"}, "Der Schalter /Q steht doppelt."},
@@ -370,6 +398,7 @@ TEST(CommandLineTest, ArgumentsGiveTheRequestOrNameTheirProblem) {
                 EXPECT_EQ(request.fileName, expected->fileName);
                 EXPECT_EQ(request.type, expected->type);
                 EXPECT_EQ(request.quiet, expected->quiet);
+                EXPECT_EQ(request.backup, expected->backup);
             } catch (const EUsageError& e) {
                 ADD_FAILURE() << "usage error: " << e.Message();
             }
@@ -402,6 +431,16 @@ TEST(CommandLineTest, SuccessLineNamesTypeFileAndLines) {
          "Geladen: \"B\xFC"
          "cher.twr\" -> Report-Typ Liste, 1 Zeile."},
         {Request(kLoad, ""), 0, "Geladen: Standardeingabe -> Report-Typ Tabelle, 0 Zeilen."},
+        {Request(kUndo, "C:\\S\\Liste_2024-05-01_09-05-07.twr", ReportType::List), 38,
+         "Zur\xFC"
+         "ckgeholt: \"C:\\S\\Liste_2024-05-01_09-05-07.twr\" -> Report-Typ Liste, "
+         "38 Zeilen."},
+        {Request(kCompare, "a.twr"), 0,
+         "Verglichen: \"a.twr\" -> Report-Typ Tabelle, keine \xC4nderung."},
+        {Request(kCompare, ""), 1,
+         "Verglichen: Standardeingabe -> Report-Typ Tabelle, 1 \xC4nderung."},
+        {Request(kCompare, "a.twr"), 3,
+         "Verglichen: \"a.twr\" -> Report-Typ Tabelle, 3 \xC4nderungen."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SuccessMessage(c.request, c.lines), c.line);

@@ -8,6 +8,8 @@
 
 #include "app_test_support.h"
 #include "registry_store.h"
+#include "report_backup.h"
+#include "scoped_environment.h"
 #include "temp_folder.h"
 #include "test_registry.h"
 
@@ -106,6 +108,41 @@ TEST_F(FormTransferTest, LadenLoadsTheNamedFileIntoTheChosenReportType) {
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Titel", "ColWidth"), "30");
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Verlag", "Font"), "Times New Roman");
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Verlag", "FontSize"), "8");
+}
+
+// Laden keeps the layout it replaces, as Speichern would write it, and looks and
+// behaves as before: no box, also where no backup can be written.
+TEST_F(FormTransferTest, LadenKeepsTheLayoutItReplacesAndGoesOnWhereItCannot) {
+    registry_.SetString(kSettings + "Table\\Properties", "0", "Titel-1");
+    registry_.SetString(kSettings + "Table\\Titel", "Caption", "Titel \xE4\xF6\xFC");
+    const std::string saved = folder_ / "gespeichert.twr";
+    form_->Edit1.SetText(saved);
+    Click(form_->BitBtn2.Handle);
+    const std::string file = folder_ / "tabelle.twr";
+    WriteFileBytes(file, Line({"0", "Verlag", "0", "0", "Verlag", "12", "Arial", "8"}));
+    form_->Edit1.SetText(file);
+
+    TempFolder appData;
+    {
+        const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+        Click(form_->BitBtn1.Handle);
+    }
+    const std::string backups = appData / "TW-ReportDef-Saver\\Sicherungen";
+    const std::vector<std::string> kept = tw::test::FolderEntries(backups);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(ParseBackupFileName(kept[0], ReportType::Table)) << kept[0];
+    EXPECT_EQ(ReadFileBytes(backups + "\\" + kept[0]), ReadFileBytes(saved));
+    EXPECT_EQ(registry_.GetString(kSettings + "Table\\Properties", "0"), "Verlag-0");
+
+    const std::string missing = appData / "fehlt";
+    WriteFileBytes(file, Line({"0", "Serie", "1", "0", "Serie", "12", "Arial", "8"}));
+    {
+        const ScopedEnvironmentVariable environment("APPDATA", missing);
+        Click(form_->BitBtn1.Handle);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+    EXPECT_EQ(registry_.GetString(kSettings + "Table\\Properties", "0"), "Serie-1");
+    EXPECT_FALSE(FileExists(missing));
 }
 
 // The box: caption the application title, the message with its full stop rule, error

@@ -140,11 +140,19 @@ class MemoryKey final : public RegistryKey {
 };
 
 // Walks `path` below `start`, creating missing keys when `create` is set. Null when
-// the path is refused or (without `create`) a key on the way does not exist.
-std::shared_ptr<Node> Walk(std::shared_ptr<Node> start, const std::string& path, bool create) {
+// the path is refused (then `refused` is set, where given) or (without `create`) a key on
+// the way does not exist.
+std::shared_ptr<Node> Walk(std::shared_ptr<Node> start, const std::string& path, bool create,
+                           bool* refused = nullptr) {
+    const auto refuse = [refused] {
+        if (refused != nullptr) {
+            *refused = true;
+        }
+        return nullptr;
+    };
     const std::string_view rest = AsWineSeesIt(path);
     if (rest.size() > kMaxPathLength || (!rest.empty() && rest.front() == '\\')) {
-        return nullptr;
+        return refuse();
     }
     std::shared_ptr<Node> node = std::move(start);
     std::size_t begin = 0;
@@ -159,7 +167,7 @@ std::shared_ptr<Node> Walk(std::shared_ptr<Node> start, const std::string& path,
             continue;  // a doubled or trailing backslash
         }
         if (name.size() > kMaxKeyNameLength) {
-            return nullptr;  // keys created in front of it stay, as in the registry
+            return refuse();  // keys created in front of it stay, as in the registry
         }
         auto found = node->subkeys.find(name);
         if (found == node->subkeys.end()) {
@@ -216,6 +224,27 @@ std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RegistryKey* from,
 std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RegistryKey* from,
                                                             const std::string& path) {
     return OpenHandle(from, root_, path, true, true);
+}
+
+KeyLookup MemoryRegistryStore::LookUpKey(RegistryKey* from, const std::string& path) {
+    std::shared_ptr<Node> start = StartNode(from, root_);
+    if (!start) {
+        return KeyLookup::Refused;
+    }
+    bool refused = false;
+    if (Walk(std::move(start), path, false, &refused)) {
+        return KeyLookup::Found;
+    }
+    return refused ? KeyLookup::Refused : KeyLookup::Missing;
+}
+
+std::u16string MemoryRegistryStore::NameIdentity(std::string_view name) {
+    const std::string whole(name);
+    std::u16string identity;
+    for (const char c : AsWineSeesIt(whole)) {
+        identity.push_back(FoldedCharacter(static_cast<unsigned char>(c)));
+    }
+    return identity;
 }
 
 std::vector<std::string> MemoryRegistryStore::ValueNames(const std::string& path) {

@@ -45,6 +45,10 @@ class MemoryRegistryStore final : public RegistryStore {
     std::unique_ptr<RegistryKey> OpenKey(RegistryKey* from, const std::string& path,
                                          Access access) override;
     std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
+    // Refused where the path is, as above; missing where a key on the way is.
+    KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
+    // The name as Wine sees it, each byte as the character it compares as.
+    std::u16string NameIdentity(std::string_view name) override;
 
     // For test fixtures: the names in the key at `path` (from the root), as stored and
     // in enumeration order; empty when the key does not exist.

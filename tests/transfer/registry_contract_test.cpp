@@ -641,6 +641,77 @@ TEST_P(RegistryChangedValueContract, ReadValue) {
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryChangedValueContract, testing::ValuesIn(kChangedValueCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// ---------------------------------------------------------------------------------
+// What a store tells without changing anything: whether a key is there, missing or
+// refused, and which names are the same. A rehearsal of a load (/compare) stands on
+// these answers being the registry's own.
+
+TEST(RegistryLookUpContract, TellsFoundMissingAndRefusedAsOpensAndCreatesFindThem) {
+    const struct {
+        const char* label;
+        std::string path;
+        KeyLookup lookup;
+    } cases[] = {
+        {"an existing key", kEntryKey, KeyLookup::Found},
+        {"in another case", kSettings + "TABLE\\entry", KeyLookup::Found},
+        {"doubled and trailing backslashes", kTypePath + "\\Entry\\", KeyLookup::Found},
+        {"up to its first NUL", kEntryKey + Bytes("\0\\Missing"), KeyLookup::Found},
+        {"a missing key", kTypePath + "Missing", KeyLookup::Missing},
+        {"below a missing key", kTypePath + "Missing\\Sub", KeyLookup::Missing},
+        {"Wine_PathOf260Characters", kPath260, KeyLookup::Missing},
+        {"Wine_PathOver260Characters", kPath260 + "x", KeyLookup::Refused},
+        {"Wine_ExistingKeyByAPathOver260Characters", kTypePath + std::string(200, '\\') + "Entry",
+         KeyLookup::Refused},
+    };
+    TestRegistry registry;
+    registry.CreateKey(kEntryKey);
+    RegistryStore& store = registry.Store();
+    const test::RegistryDump before = registry.DumpAll();
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.LookUpKey(nullptr, c.path), c.lookup) << c.label;
+    }
+    const std::unique_ptr<RegistryKey> typeKey =
+        store.OpenKey(nullptr, kTypeKey, RegistryStore::Access::Read);
+    ASSERT_TRUE(typeKey);
+    EXPECT_EQ(store.LookUpKey(typeKey.get(), "entry"), KeyLookup::Found);
+    EXPECT_EQ(store.LookUpKey(typeKey.get(), "Missing"), KeyLookup::Missing);
+    EXPECT_EQ(test::Differences(before, registry.DumpAll()), std::vector<std::string>{});
+
+    // What each answer means: a refused path cannot be created, a missing one can.
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.CreateKey(nullptr, c.path) != nullptr, c.lookup != KeyLookup::Refused)
+            << c.label;
+    }
+}
+
+TEST(RegistryNameContract, NamesOfTheSameIdentityNameTheSameValue) {
+    const struct {
+        std::string stored;
+        std::string other;
+    } pairs[] = {
+        {"Bold", "BOLD"},
+        {"Bold", Bytes("Bold\0x")},
+        {"Bold", "Bold "},
+        {"\xDC"
+         "berschrift \x8A\x8C\x8E\x9F",
+         "\xFC"
+         "BERSCHRIFT \x9A\x9C\x9E\xFF"},
+        {"Ma\xDF", "MASS"},
+        {"\xD7", "\xF7"},  // × and ÷: no letters
+        {"\xB5", "M"},     // µ: its capital is Greek, not in the code page
+        {"", Bytes("\0")},
+    };
+    TestRegistry registry;
+    RegistryStore& store = registry.Store();
+    for (const auto& [stored, other] : pairs) {
+        registry.SetString(kEntryKey, stored, "1");
+        const bool sameInTheRegistry = registry.GetRaw(kEntryKey, other).has_value();
+        EXPECT_EQ(store.NameIdentity(stored) == store.NameIdentity(other), sameInTheRegistry)
+            << stored << " / " << other;
+        registry.RemoveValue(kEntryKey, stored);
+    }
+}
+
 // Wine enumerates names sorted without regard to case, by the Unicode characters of
 // their lower case: "[" and "_" before letters, ß (U+00DF) before ÿ and € (U+20AC).
 TEST(RegistryOrderContract, NamesEnumerateInTheRegistrysOrder) {

@@ -1,0 +1,123 @@
+// The backups' folder operations on Windows: kernel32's ANSI functions, and shell32 for
+// the application-data folder where the environment does not name it.
+#include <windows.h>
+// After <windows.h>, which it needs.
+#include <shlobj.h>
+
+#include <memory>
+#include <type_traits>
+
+#include "backup_folder.h"
+
+namespace tw::platform {
+namespace {
+
+IoCode LastCode() noexcept {
+    return static_cast<IoCode>(GetLastError());
+}
+
+struct FindCloser {
+    void operator()(HANDLE search) const noexcept { FindClose(search); }
+};
+using OwnedSearch = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
+
+// shell32 as the system keeps it, named with its full path in the system folder so that
+// no other file of that name is taken. Loaded at the first backup that needs it, never
+// at start-up (it brings many other DLLs along); once loaded it stays.
+HMODULE Shell32() noexcept {
+    if (const HMODULE loaded = GetModuleHandleA("shell32.dll")) {
+        return loaded;
+    }
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - sizeof "\\shell32.dll") {
+        return nullptr;
+    }
+    return LoadLibraryA((std::string(folder, length) + "\\shell32.dll").c_str());
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& folder, std::string_view leaf) {
+    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
+    return folder + (separated ? "" : "\\") + std::string(leaf);
+}
+
+IoCode CreateFolder(const std::string& name) noexcept {
+    return CreateDirectoryA(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS
+               ? 0
+               : LastCode();
+}
+
+IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
+    WIN32_FIND_DATAA found{};
+    const HANDLE first = FindFirstFileA(JoinPath(folder, "*").c_str(), &found);
+    if (first == INVALID_HANDLE_VALUE) {
+        const IoCode code = LastCode();
+        return code == ERROR_FILE_NOT_FOUND ? 0 : code;  // nothing in it at all
+    }
+    const OwnedSearch search(first);
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.emplace_back(found.cFileName);
+        }
+    } while (FindNextFileA(first, &found));
+    const IoCode code = LastCode();
+    return code == ERROR_NO_MORE_FILES ? 0 : code;
+}
+
+IoCode NameExists(const std::string& name, bool& exists) noexcept {
+    exists = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (exists) {
+        return 0;
+    }
+    const IoCode code = LastCode();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
+}
+
+IoCode RemoveFile(const std::string& name) noexcept {
+    return DeleteFileA(name.c_str()) ? 0 : LastCode();
+}
+
+LocalTime LocalTimeNow() noexcept {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+    std::string value(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length =
+            GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            return std::nullopt;  // not set, or set empty
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+        value.resize(length);  // too small: `length` is the size needed, its NUL included
+    }
+}
+
+std::optional<std::string> ShellAppDataFolder() {
+    using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+    const HMODULE shell32 = Shell32();
+    if (shell32 == nullptr) {
+        return std::nullopt;
+    }
+    // Through a plain function pointer: a FARPROC may become any function pointer type,
+    // but not directly without a cast-function-type warning.
+    const auto getFolderPath = reinterpret_cast<GetFolderPathFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetFolderPathA")));
+    char folder[MAX_PATH] = {};
+    if (getFolderPath == nullptr ||
+        getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK ||
+        folder[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(folder);
+}
+
+}  // namespace tw::platform

@@ -1,0 +1,111 @@
+// /compare's changes: the load against a recording store, and the lines that tell them.
+#include "load_comparison.h"
+
+#include <optional>
+
+#include "report_transfer.h"
+
+namespace tw {
+
+namespace {
+
+// The report type's key from the root, as the load names it: without its backslash.
+std::string TypeKey(ReportType type) {
+    std::string key = std::string(kSettingsRoot) + std::string(TypeSegment(type));
+    key.pop_back();
+    return key;
+}
+
+// A key's path relative to the report type's key ("" for that key itself). The load
+// writes below it alone; a key elsewhere would keep its path from the root, behind a
+// backslash.
+std::string RelativeKey(const std::string& key, ReportType type) {
+    const std::string typeKey = TypeKey(type);
+    if (key == typeKey) {
+        return {};
+    }
+    if (key.size() > typeKey.size() && key.compare(0, typeKey.size(), typeKey) == 0 &&
+        key[typeKey.size()] == '\\') {
+        return key.substr(typeKey.size() + 1);
+    }
+    return "\\" + key;
+}
+
+std::string ValueText(const std::optional<RegistryData>& value) {
+    if (!value) {
+        return "(fehlt)";
+    }
+    if (value->type != kRegSz) {
+        return "(kein Text)";
+    }
+    std::string_view text = value->data;
+    if (!text.empty() && text.back() == '\0') {
+        text.remove_suffix(1);
+    }
+    return QuotedText(text);
+}
+
+}  // namespace
+
+std::string QuotedText(std::string_view text) {
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    quoted += "\\x";
+                    quoted += kHexDigits[byte >> 4];
+                    quoted += kHexDigits[byte & 0xF];
+                } else {
+                    quoted += c;
+                }
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string ChangeLine(const RegistryChange& change, ReportType type) {
+    const std::string key = QuotedText(RelativeKey(change.key, type));
+    if (!change.value) {
+        return "Schlüssel " + key + ": neu";
+    }
+    return "Wert " + key + " " + QuotedText(*change.value) + ": " + ValueText(change.before) +
+           " -> " + ValueText(change.after);
+}
+
+void CompareLoad(RegistryStore& registry, platform::FileSystem& files, const std::string& fileName,
+                 ReportType type, std::vector<std::string>& changes) {
+    RecordingRegistryStore recording(registry);
+    ReportTransfer load(recording, files);
+    const auto tell = [&] {
+        for (const RegistryChange& change : recording.Changes()) {
+            changes.push_back(ChangeLine(change, type));
+        }
+    };
+    try {
+        load.Load(fileName, type);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
+}
+
+}  // namespace tw
