@@ -72,16 +72,16 @@ HANDLE OpenInheritable(const std::string& name, bool forWriting) {
     return file;
 }
 
-ChildProgram::ChildProgram(const std::string& arguments, const StandardHandles& handles) {
+ChildProgram::ChildProgram(const std::string& arguments, const StandardHandles& handles,
+                           const std::string& program) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = handles.input;
     startup.hStdOutput = handles.output;
     startup.hStdError = handles.error;
-    std::string commandLine =
-        "\"" + kProgramPath + "\"" + (arguments.empty() ? "" : " ") + arguments;
-    if (!CreateProcessA(kProgramPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " ") + arguments;
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_SUSPENDED, nullptr, nullptr, &startup, process_.Receive())) {
         ADD_FAILURE() << "cannot start " << commandLine << ": " << GetLastError();
         *process_.Receive() = PROCESS_INFORMATION{};  // whatever the failed call left there
@@ -159,7 +159,8 @@ CommandLineRun RunCommandLine(const CommandLineStart& start) {
     {
         ChildProgram program(start.arguments,
                              StandardHandles{input ? input->read : nullptr,
-                                             start.output ? output.write : nullptr, error.write});
+                                             start.output ? output.write : nullptr, error.write},
+                             start.program);
         // The child holds its own ends now.
         CloseHandle(output.write);
         CloseHandle(error.write);

@@ -28,9 +28,10 @@ struct StandardHandles {
 
 class ChildProgram {
   public:
-    // Starts `kProgramPath` with `arguments` behind its quoted name. The process is
+    // Starts `program` with `arguments` behind its quoted name. The process is
     // created suspended and watched from before its first instruction.
-    ChildProgram(const std::string& arguments, const StandardHandles& handles);
+    ChildProgram(const std::string& arguments, const StandardHandles& handles,
+                 const std::string& program = kProgramPath);
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
     // A program still running at the end is ended by force (OwnedProcess).
@@ -74,6 +75,7 @@ struct CommandLineStart {
     // How long standard input stays open before its bytes are sent.
     std::chrono::milliseconds inputDelay{0};
     bool output = true;  // false: no standard output
+    std::string program = kProgramPath;
 };
 
 // Runs the program to its end with pipes for its standard streams, watching for
