@@ -11,18 +11,26 @@ scripts/install-deps.sh || exit 1
 started=$(date +%s)
 
 # The work overlaps where it can, so that neither core waits: the Windows tree builds
-# (the longest), then the 32-bit program, which the 64-bit tests read, and the Wine
-# prefix that the tests copy boots (it needs no build), while the native tree builds
-# and its tests run and the fuzz tree builds. The fuzzers and the rest of the 32-bit
-# tree then run beside the 64-bit Windows tests, which wait on windows and Wine much of
-# the time; at the lowest priority, so the windows' timing is not theirs to disturb.
-# The 32-bit tests come last.
+# (the longest) and the Wine prefix that its tests copy boots (it needs no build) while
+# the native tree builds and its tests run and the fuzz tree builds. The fuzzers then
+# run beside the Windows tests, which wait on windows and Wine much of the time; at the
+# lowest priority, so the windows' timing is not theirs to disturb.
+# The 32-bit tree builds from the start at the lowest priority too, on what the rest
+# leaves idle: first its program, which the 64-bit tests read (program.ready says it is
+# there), then its tests, which run last. Where the script has to wait for it, it is
+# raised to the normal priority for that wait (root may; others wait longer). It runs
+# as a process group of its own, so that renice reaches every compiler it starts.
 mkdir -p build/windows build/windows32
 cmake/wine-run.sh --make-template build/windows >/dev/null 2>&1 &
 template=$!
-{ scripts/build.sh windows >build/windows/build.log 2>&1 && scripts/build.sh program32 \
-    >build/windows32/build.log 2>&1; } &
+scripts/build.sh windows >build/windows/build.log 2>&1 &
 windows_build=$!
+rm -f build/windows32/program.ready
+setsid -w nice -n 19 bash -c 'scripts/build.sh program32 && touch build/windows32/program.ready &&
+  scripts/build.sh windows32' >build/windows32/build.log 2>&1 &
+windows32_build=$!
+trap 'kill -- -$windows32_build 2>/dev/null' EXIT
+priority32() { renice -n "$1" -g $windows32_build >/dev/null 2>&1 || true; }
 
 status=0
 echo "== native tests"
@@ -37,20 +45,23 @@ nice -n 19 ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)" "$@" \
 fuzz=$!
 
 echo "== windows tests"
-windows32_build=""
 if wait $windows_build; then
-  nice -n 19 scripts/build.sh windows32 >>build/windows32/build.log 2>&1 &
-  windows32_build=$!
+  priority32 0
+  while [ ! -e build/windows32/program.ready ] && kill -0 $windows32_build 2>/dev/null; do
+    sleep 1
+  done
+  priority32 19
   wait $template
   ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" || status=1
 else
-  cat build/windows/build.log build/windows32/build.log 2>/dev/null
+  cat build/windows/build.log
   status=1
 fi
 echo "== windows32 tests"
-if [ -n "$windows32_build" ] && wait $windows32_build; then
+priority32 0
+if wait $windows32_build; then
   ctest --test-dir build/windows32 --output-on-failure -j "$(nproc)" "$@" || status=1
-elif [ -n "$windows32_build" ]; then
+else
   cat build/windows32/build.log
   status=1
 fi
