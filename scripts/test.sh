@@ -19,16 +19,20 @@ started=$(date +%s)
 # leaves idle: first its program, which the 64-bit tests read (program.ready says it is
 # there), then its tests, which run last. Where the script has to wait for it, it is
 # raised to the normal priority for that wait (root may; others wait longer). It runs
-# as a process group of its own, so that renice reaches every compiler it starts.
+# as a process group of its own (job control, set -m), so that renice reaches every
+# compiler it starts; not in a session of its own (setsid), since the kernel's autogroup
+# would then share the cores equally between the sessions, whatever their nice values.
 mkdir -p build/windows build/windows32
 cmake/wine-run.sh --make-template build/windows >/dev/null 2>&1 &
 template=$!
 scripts/build.sh windows >build/windows/build.log 2>&1 &
 windows_build=$!
 rm -f build/windows32/program.ready
-setsid -w nice -n 19 bash -c 'scripts/build.sh program32 && touch build/windows32/program.ready &&
+set -m
+nice -n 19 bash -c 'scripts/build.sh program32 && touch build/windows32/program.ready &&
   scripts/build.sh windows32' >build/windows32/build.log 2>&1 &
 windows32_build=$!
+set +m
 trap 'kill -- -$windows32_build 2>/dev/null' EXIT
 priority32() { renice -n "$1" -g $windows32_build >/dev/null 2>&1 || true; }
 
