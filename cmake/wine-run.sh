@@ -21,6 +21,7 @@
 # it answers "Exec format error" even though wine32 installed cleanly): booting the
 # template checks once whether /usr/lib/wine/wine runs and notes it in the template;
 # where it does not, every 32-bit run is skipped (exit code 77) with that reason.
+# `wine-run.sh --runs-32-bit` answers the same question: "yes", or why not.
 #
 # A GoogleTest program that passes but skipped cases exits with 77, which CTest shows
 # as skipped (SKIP_RETURN_CODE), and the skipped cases are listed with their reasons.
@@ -40,6 +41,23 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs
 export WINEARCH=win64
 
+# "yes" where 32-bit programs run here, else why not.
+runs_32_bit() {
+    local answer
+    if answer=$("$wine32" --version 2>&1); then
+        echo yes
+    else
+        # The shell's "wine-run.sh: line N:" before its message says nothing here.
+        answer=$(printf '%s' "${answer:-$wine32 failed}" | sed 's/^.*: line [0-9]*: //' | tr '\n' ' ')
+        echo "32-bit Wine does not run here: ${answer% }"
+    fi
+}
+
+if [ "${1:-}" = "--runs-32-bit" ]; then
+    runs_32_bit
+    exit 0
+fi
+
 if [ "${1:-}" = "--make-template" ]; then
     mkdir -p "$2"
     build=$(cd "$2" && pwd)  # Wine wants an absolute prefix
@@ -50,13 +68,7 @@ if [ "${1:-}" = "--make-template" ]; then
     # Whether 32-bit programs run here: wine32 runs, or why not. A template booted
     # before wine32 came (or before the kernel ran 32-bit code) has no 32-bit DLLs, so
     # this is part of the stamp and such a template is booted again.
-    if runs32=$("$wine32" --version 2>&1); then
-        runs32=yes
-    else
-        # The shell's "wine-run.sh: line N:" before its message says nothing here.
-        runs32=$(printf '%s' "${runs32:-$wine32 failed}" | sed 's/^.*: line [0-9]*: //' | tr '\n' ' ')
-        runs32="32-bit Wine does not run here: ${runs32% }"
-    fi
+    runs32=$(runs_32_bit)
     stamp="$("$wine" --version) 32-bit: $runs32; $(sha256sum "$0" | cut -c1-16)"
     if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
         exit 0  # booted before, by this Wine and this recipe

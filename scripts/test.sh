@@ -17,7 +17,9 @@ started=$(date +%s)
 # lowest priority, so the windows' timing is not theirs to disturb.
 # The 32-bit tree builds from the start at the lowest priority too, on what the rest
 # leaves idle: first its program, which the 64-bit tests read (program.ready says it is
-# there), then its tests, which run last. Where the script has to wait for it, it is
+# there), then its tests, which run last; those only where 32-bit programs run at all
+# (elsewhere wine-run.sh skips each 32-bit test program with the reason, and building
+# them would only cost time). Where the script has to wait for the build, it is
 # raised to the normal priority for that wait (root may; others wait longer). It runs
 # as a process group of its own (job control, set -m), so that renice reaches every
 # compiler it starts; not in a session of its own (setsid), since the kernel's autogroup
@@ -28,9 +30,11 @@ template=$!
 scripts/build.sh windows >build/windows/build.log 2>&1 &
 windows_build=$!
 rm -f build/windows32/program.ready
+tree32=program32
+[ "$(cmake/wine-run.sh --runs-32-bit)" = yes ] && tree32=windows32
 set -m
-nice -n 19 bash -c 'scripts/build.sh program32 && touch build/windows32/program.ready &&
-  scripts/build.sh windows32' >build/windows32/build.log 2>&1 &
+nice -n 19 bash -c "scripts/build.sh program32 && touch build/windows32/program.ready &&
+  scripts/build.sh $tree32" >build/windows32/build.log 2>&1 &
 windows32_build=$!
 set +m
 trap 'kill -- -$windows32_build 2>/dev/null' EXIT
