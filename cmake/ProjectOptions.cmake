@@ -34,5 +34,9 @@ function(tw_strict target)
     # Windows 10 headers, without the parts and macros we never use.
     target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
                                _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+    # No folder of this machine in the program file (__FILE__, debug sections): the
+    # released program is the same whichever folder it was built in.
+    target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+                           -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
   endif()
 endfunction()

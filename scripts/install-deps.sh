@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the Wine runs need, and only
 # those that are missing (so a machine that has them all asks no package server), and
-# generates the German locale that the guide's pictures are taken in.
+# generates the German locale that the guide's pictures are taken in. 32-bit Wine
+# (wine32) comes from Debian's i386 architecture, which is added first. It installs
+# everywhere, though not every kernel runs 32-bit code: the tests find out whether it
+# runs (cmake/wine-run.sh --runs-32-bit) and skip what needs it where not.
 set -euo pipefail
 
 packages=(
   cmake make g++ python3                                  # native build and tests
   googletest libgtest-dev                                 # GoogleTest: sources (Windows), libraries (native)
   clang libclang-rt-14-dev                                # libFuzzer
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64    # Windows cross build
-  wine wine64 fonts-wine                                  # running it; fonts-wine has "MS Sans Serif"
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64    # Windows cross build, 64-bit
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686        # and 32-bit
+  wine wine64 wine32:i386 fonts-wine                      # running it; fonts-wine has "MS Sans Serif"
   xvfb xauth imagemagick x11-utils                        # a screen for the window (xvfb-run needs xauth), screenshots
   e2fsprogs                                               # chattr, for the read-only file tests
   libbenchmark-dev                                        # the native benchmarks (scripts/bench.sh)
@@ -29,8 +33,14 @@ sudo=""
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  # Other installs may hold the package lock for a while: wait for it instead of failing.
+  apt=(apt-get -o DPkg::Lock::Timeout=600)
+  $sudo "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}"
 fi
 
 # The guide's pictures are taken under de_DE.UTF-8, where Wine's own dialogs and buttons

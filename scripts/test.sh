@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the three trees and runs every test: the native
-# ones under the sanitizers, the Windows ones under Wine, and each fuzz target for a
+# Installs what is missing, builds the four trees and runs every test: the native
+# ones under the sanitizers, the Windows ones under Wine (64-bit, then 32-bit where
+# 32-bit Wine runs; elsewhere those are listed as skipped), and each fuzz target for a
 # bounded time. Exits non-zero on any failure; lists every skipped test with its reason.
 # Extra arguments go to ctest, e.g.  scripts/test.sh -R report_save
 set -uo pipefail
@@ -14,11 +15,30 @@ started=$(date +%s)
 # the native tree builds and its tests run and the fuzz tree builds. The fuzzers then
 # run beside the Windows tests, which wait on windows and Wine much of the time; at the
 # lowest priority, so the windows' timing is not theirs to disturb.
-mkdir -p build/windows
+# The 32-bit tree builds from the start at the lowest priority too, on what the rest
+# leaves idle: first its program, which the 64-bit tests read (program.ready says it is
+# there), then its tests, which run last; those only where 32-bit programs run at all
+# (elsewhere wine-run.sh skips each 32-bit test program with the reason, and building
+# them would only cost time). Where the script has to wait for the build, it is
+# raised to the normal priority for that wait (root may; others wait longer). It runs
+# as a process group of its own (job control, set -m), so that renice reaches every
+# compiler it starts; not in a session of its own (setsid), since the kernel's autogroup
+# would then share the cores equally between the sessions, whatever their nice values.
+mkdir -p build/windows build/windows32
 cmake/wine-run.sh --make-template build/windows >/dev/null 2>&1 &
 template=$!
 scripts/build.sh windows >build/windows/build.log 2>&1 &
 windows_build=$!
+rm -f build/windows32/program.ready
+tree32=program32
+[ "$(cmake/wine-run.sh --runs-32-bit)" = yes ] && tree32=windows32
+set -m
+nice -n 19 bash -c "scripts/build.sh program32 && touch build/windows32/program.ready &&
+  scripts/build.sh $tree32" >build/windows32/build.log 2>&1 &
+windows32_build=$!
+set +m
+trap 'kill -- -$windows32_build 2>/dev/null' EXIT
+priority32() { renice -n "$1" -g $windows32_build >/dev/null 2>&1 || true; }
 
 status=0
 echo "== native tests"
@@ -34,16 +54,29 @@ fuzz=$!
 
 echo "== windows tests"
 if wait $windows_build; then
+  priority32 0
+  while [ ! -e build/windows32/program.ready ] && kill -0 $windows32_build 2>/dev/null; do
+    sleep 1
+  done
+  priority32 19
   wait $template
   ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" || status=1
 else
   cat build/windows/build.log
   status=1
 fi
+echo "== windows32 tests"
+priority32 0
+if wait $windows32_build; then
+  ctest --test-dir build/windows32 --output-on-failure -j "$(nproc)" "$@" || status=1
+else
+  cat build/windows32/build.log
+  status=1
+fi
 echo "== fuzz tests"
 wait $fuzz || status=1
 cat build/fuzz/ctest.log
 
-python3 scripts/skipped_tests.py build/native build/windows
+python3 scripts/skipped_tests.py build/native build/windows build/windows32
 echo "== $(( $(date +%s) - started )) s after the packages were in place; exit status $status"
 exit $status

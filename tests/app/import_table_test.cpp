@@ -1,8 +1,11 @@
-// The program starts on Windows 7 SP1: every function it imports, its own and those
-// of the static C and C++ runtime, is one that Windows 7 SP1 exports. The list of
-// those (windows7_exports.txt) names each function with the first Windows that has
-// it, as the API reference gives it; a newer import fails here with its name, and
-// must then be looked up at run time with a fallback (see app/window_dpi.h).
+// Both program files, the 64-bit and the 32-bit one, start on Windows 7 SP1: every
+// function each imports, its own and those of the static C and C++ runtime, is one that
+// Windows 7 SP1 exports. The list of those (windows7_exports.txt) names each function
+// with the first Windows that has it, as the API reference gives it; a newer import
+// fails here with its name, and must then be looked up at run time with a fallback
+// (see app/window_dpi.h). Each file's header and manifest name its own architecture:
+// 32-bit Windows refuses a program whose manifest names another. The files are read as
+// bytes, so the 64-bit tests check the 32-bit file also where no 32-bit code runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pe_imports.h"
@@ -21,12 +26,30 @@
 namespace tw::app::test {
 namespace {
 
-const std::string kProgram = TW_PROGRAM_PATH;
 const std::string kList = TW_WINDOWS7_EXPORTS;
+
+struct Architecture {
+    uint16_t machine;          // in the file's header
+    const char* manifestName;  // the manifest's processorArchitecture
+};
+constexpr Architecture kX64{0x8664, "amd64"};
+constexpr Architecture kX86{0x14C, "x86"};
+constexpr bool kTestIs64Bit = sizeof(void*) == 8;
+
+struct ProgramFile {
+    std::string path;
+    Architecture architecture;
+};
+
+// This tree's program, and the other word size's from its own tree.
+const ProgramFile kProgramFiles[] = {
+    {TW_PROGRAM_PATH, kTestIs64Bit ? kX64 : kX86},
+    {TW_OTHER_PROGRAM_PATH, kTestIs64Bit ? kX86 : kX64},
+};
 
 // What the list may give as a function's first system: all of them Windows 7 or
 // earlier (the list's header says what each means).
-const std::set<std::string> kWindows7OrEarlier{"2000", "XP", "XP-x64", "Vista", "7"};
+const std::set<std::string> kWindows7OrEarlier{"2000", "XP", "XP-x64", "NT4-x86", "Vista", "7"};
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -99,34 +122,91 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-ProgramImage ReadProgram() {
-    std::ifstream in(kProgram, std::ios::binary);
+// The program file's image; nullopt (and a failure naming the file) where it cannot
+// be read, such as the other tree's program before that tree was built.
+std::optional<ProgramImage> ReadProgram(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "cannot read " << path
+                      << "; scripts/build.sh windows windows32 builds both programs";
+        return std::nullopt;
+    }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return ReadProgramImage(bytes);
 }
 
-TEST(ImportTableTest, EveryImportOfTheProgramIsOnTheWindows7List) {
-    const ExportsList list = ReadExportsList();
-    ASSERT_EQ(list.errors, std::vector<std::string>{}) << kList;
-    const ProgramImage program = ReadProgram();
-    ASSERT_FALSE(program.imports.empty());
-
-    EXPECT_EQ(ImportsMissingFrom(program.imports, list), std::vector<std::string>{})
-        << "imported, but not on the list of what Windows 7 SP1 exports (" << kList
-        << "):" << Joined(ImportsMissingFrom(program.imports, list))
-        << "\nLook each up at run time with a fallback, or add it to the list with the first"
-           " Windows its reference page gives, if that is Windows 7 or earlier.";
-    // A delay-loaded function fails at its first call instead of at the start; the list
-    // holds for those just the same.
-    EXPECT_EQ(ImportsMissingFrom(program.delayImports, list), std::vector<std::string>{});
+// The processorArchitecture of the manifest's own assemblyIdentity (its first; those
+// of its dependencies follow); empty where there is none.
+std::string ManifestArchitecture(const std::string& manifest) {
+    const size_t identity = manifest.find("<assemblyIdentity");
+    const size_t end = manifest.find('>', identity);
+    const std::string attribute = "processorArchitecture=\"";
+    const size_t at = manifest.find(attribute, identity);
+    if (identity == std::string::npos || at == std::string::npos || at > end) {
+        return {};
+    }
+    const size_t value = at + attribute.size();
+    return manifest.substr(value, manifest.find('"', value) - value);
 }
 
-// The loader refuses an image whose header asks for a newer system than it is.
-TEST(ImportTableTest, TheHeaderAsksForWindows7OrEarlier) {
-    const ProgramImage program = ReadProgram();
-    EXPECT_EQ(program.machine, 0x8664);  // x64
-    EXPECT_LE(program.subsystemMajor * 100 + program.subsystemMinor, 601);
-    EXPECT_LE(program.osMajor * 100 + program.osMinor, 601);
+TEST(ImportTableTest, EveryImportOfBothProgramsIsOnTheWindows7List) {
+    const ExportsList list = ReadExportsList();
+    ASSERT_EQ(list.errors, std::vector<std::string>{}) << kList;
+    for (const ProgramFile& file : kProgramFiles) {
+        SCOPED_TRACE(file.path);
+        const std::optional<ProgramImage> program = ReadProgram(file.path);
+        if (!program) {
+            continue;
+        }
+        ASSERT_FALSE(program->imports.empty());
+
+        EXPECT_EQ(ImportsMissingFrom(program->imports, list), std::vector<std::string>{})
+            << "imported, but not on the list of what Windows 7 SP1 exports (" << kList
+            << "):" << Joined(ImportsMissingFrom(program->imports, list))
+            << "\nLook each up at run time with a fallback, or add it to the list with the"
+               " first Windows its reference page gives, if that is Windows 7 or earlier.";
+        // A delay-loaded function fails at its first call instead of at the start; the
+        // list holds for those just the same.
+        EXPECT_EQ(ImportsMissingFrom(program->delayImports, list), std::vector<std::string>{});
+    }
+}
+
+// The loader refuses an image whose header asks for a newer system than it is, and
+// 32-bit Windows one whose manifest names another architecture (Wine does not check).
+TEST(ImportTableTest, HeaderAndManifestNameTheFilesArchitectureAndWindows7OrEarlier) {
+    for (const ProgramFile& file : kProgramFiles) {
+        SCOPED_TRACE(file.path);
+        const std::optional<ProgramImage> program = ReadProgram(file.path);
+        if (!program) {
+            continue;
+        }
+        EXPECT_EQ(program->machine, file.architecture.machine);
+        EXPECT_LE(program->subsystemMajor * 100 + program->subsystemMinor, 601);
+        EXPECT_LE(program->osMajor * 100 + program->osMinor, 601);
+        EXPECT_EQ(ManifestArchitecture(program->manifest), file.architecture.manifestName)
+            << program->manifest;
+    }
+}
+
+TEST(ImportTableTest, TheManifestsArchitectureIsThatOfItsOwnIdentity) {
+    struct Case {
+        const char* manifest;
+        const char* architecture;
+    };
+    const Case cases[] = {
+        {"<assembly><assemblyIdentity name=\"a\" processorArchitecture=\"x86\"/>"
+         "<dependency><assemblyIdentity processorArchitecture=\"*\"/></dependency></assembly>",
+         "x86"},
+        // A dependency's architecture is not the program's.
+        {"<assembly><assemblyIdentity name=\"a\"/>"
+         "<dependency><assemblyIdentity processorArchitecture=\"*\"/></dependency></assembly>",
+         ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        EXPECT_EQ(ManifestArchitecture(c.manifest), c.architecture);
+    }
 }
 
 // The check itself, on small lists: what it lets through and what it names.
@@ -162,7 +242,8 @@ TEST(ImportTableTest, TheCheckNamesEveryImportTheListLacks) {
 }
 
 // A small x64 image made here byte by byte: one section, which holds an import table
-// (a function by name, one by ordinal) and a delay-load table (one function).
+// (a function by name, one by ordinal), a delay-load table (one function) and a
+// resource tree with a manifest.
 class HandMadeImage {
   public:
     HandMadeImage() {
@@ -180,11 +261,12 @@ class HandMadeImage {
         Put(optional + 50, 1, 2);
         Put(optional + 108, 16, 4);               // directories
         Put(optional + 112 + 1 * 8, 0x1000, 4);   // imports
+        Put(optional + 112 + 2 * 8, 0x1200, 4);   // resources
         Put(optional + 112 + 13 * 8, 0x1040, 4);  // delay-load imports
         const size_t section = optional + 240;
         Put(section + 8, 0x1000, 4);   // virtual size
         Put(section + 12, 0x1000, 4);  // virtual address
-        Put(section + 16, 0x200, 4);   // size in the file
+        Put(section + 16, 0x400, 4);   // size in the file
         Put(section + 20, 0x200, 4);   // where in the file
         // At 0x1000: one import descriptor, then an empty one.
         PutAt(0x1000, 0x1100, 4);
@@ -202,7 +284,28 @@ class HandMadeImage {
         PutTextAt(0x1190, "SHCORE.dll");
         PutTextAt(0x11A2, "ShowWindow");  // after its two-byte hint
         PutTextAt(0x11B2, "GetDpiForMonitor");
+        // At 0x1200 the resource tree: a table of types with a named entry (passed
+        // over) and RT_MANIFEST, its table of names with ID 1, its table of languages
+        // with 0x409, and that entry's data: the manifest's address and size.
+        PutAt(0x1200 + 12, 1, 2);  // one named entry, then
+        PutAt(0x1200 + 14, 1, 2);  // one by ID
+        PutAt(0x1200 + 16, 0x80000100, 4);
+        PutAt(0x1200 + 20, 0x80000040, 4);
+        PutAt(0x1200 + 24, 24, 4);
+        PutAt(0x1200 + 28, 0x80000020, 4);
+        PutAt(0x1220 + 14, 1, 2);
+        PutAt(0x1220 + 16, 1, 4);
+        PutAt(0x1220 + 20, 0x80000040, 4);
+        PutAt(0x1240 + 14, 1, 2);
+        PutAt(0x1240 + 16, 0x409, 4);
+        PutAt(0x1240 + 20, 0x60, 4);
+        PutAt(0x1260, 0x1280, 4);
+        PutAt(0x1264, kManifest.size(), 4);
+        PutTextAt(0x1280, kManifest);
     }
+
+    static constexpr std::string_view kManifest =
+        "<assembly><assemblyIdentity processorArchitecture=\"amd64\"/></assembly>";
 
     const std::string& Bytes() const { return bytes_; }
 
@@ -214,14 +317,14 @@ class HandMadeImage {
     }
     // At a virtual address of the one section.
     void PutAt(size_t rva, uint64_t value, size_t size) { Put(rva - 0x1000 + 0x200, value, size); }
-    void PutTextAt(size_t rva, const std::string& text) {
+    void PutTextAt(size_t rva, std::string_view text) {
         bytes_.replace(rva - 0x1000 + 0x200, text.size(), text);
     }
 
-    std::string bytes_ = std::string(0x400, '\0');
+    std::string bytes_ = std::string(0x600, '\0');
 };
 
-TEST(ImportTableTest, TheReaderFindsImportsByNameAndOrdinalAndDelayLoadedOnes) {
+TEST(ImportTableTest, TheReaderFindsImportsDelayLoadedOnesAndTheManifest) {
     const ProgramImage image = ReadProgramImage(HandMadeImage().Bytes());
     EXPECT_EQ(image.imports,
               (std::vector<ImportedFunction>{{"USER32.dll", "ShowWindow"}, {"USER32.dll", "#7"}}));
@@ -231,6 +334,7 @@ TEST(ImportTableTest, TheReaderFindsImportsByNameAndOrdinalAndDelayLoadedOnes) {
     EXPECT_EQ(image.subsystemMinor, 1);
     EXPECT_EQ(image.osMajor, 6);
     EXPECT_EQ(image.osMinor, 0);
+    EXPECT_EQ(image.manifest, HandMadeImage::kManifest);
 }
 
 // A file cut short, or one that is no program, is an error, not an empty import list.

@@ -2,6 +2,7 @@
 #include "pe_imports.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +10,12 @@ namespace tw::app::test {
 namespace {
 
 constexpr uint32_t kImportDirectory = 1;
+constexpr uint32_t kResourceDirectory = 2;
 constexpr uint32_t kDelayImportDirectory = 13;
+constexpr uint32_t kManifestType = 24;    // RT_MANIFEST
+constexpr uint32_t kProcessManifest = 1;  // CREATEPROCESS_MANIFEST_RESOURCE_ID
+constexpr uint32_t kAnyId = 0xFFFFFFFF;   // resource IDs are 16 bits
+constexpr uint32_t kSubtable = 0x80000000;
 constexpr uint16_t kPe32 = 0x10b;
 constexpr uint16_t kPe32Plus = 0x20b;
 
@@ -18,10 +24,7 @@ class Reader {
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     uint64_t Read(size_t offset, size_t size) const {
-        if (offset > bytes_.size() || size > bytes_.size() - offset) {
-            throw std::runtime_error("the file ends before offset " +
-                                     std::to_string(offset + size));
-        }
+        CheckInside(offset, size);
         uint64_t value = 0;
         for (size_t i = size; i-- > 0;) {
             value = value << 8 | static_cast<unsigned char>(bytes_[offset + i]);
@@ -32,6 +35,11 @@ class Reader {
     uint32_t U32(size_t offset) const { return static_cast<uint32_t>(Read(offset, 4)); }
     uint64_t U64(size_t offset) const { return Read(offset, 8); }
 
+    std::string Bytes(size_t offset, size_t size) const {
+        CheckInside(offset, size);
+        return std::string(bytes_.substr(offset, size));
+    }
+
     std::string Text(size_t offset) const {
         const size_t end = bytes_.find('\0', offset);
         if (offset >= bytes_.size() || end == std::string_view::npos) {
@@ -41,6 +49,13 @@ class Reader {
     }
 
   private:
+    void CheckInside(size_t offset, size_t size) const {
+        if (offset > bytes_.size() || size > bytes_.size() - offset) {
+            throw std::runtime_error("the file ends before offset " +
+                                     std::to_string(offset + size));
+        }
+    }
+
     std::string_view bytes_;
 };
 
@@ -88,6 +103,7 @@ class Image {
     ProgramImage Read() {
         ReadImports();
         ReadDelayImports();
+        ReadManifest();
         return image_;
     }
 
@@ -163,6 +179,45 @@ class Image {
             const uint64_t base = (attributes & 1) != 0 ? 0 : imageBase_;
             ReadNames(file_.Text(Offset(name - base)), names - base, base, image_.delayImports);
         }
+    }
+
+    // In the resource tree (type, name, language tables), the entry `id` of the table
+    // at `table` (the first entry where `id` is kAnyId): where it points, relative to
+    // the tree, with kSubtable set where that is the next table. Named entries, which
+    // come first, are passed over.
+    std::optional<uint32_t> ResourceEntry(uint32_t tree, uint32_t table, uint32_t id) const {
+        const size_t at = Offset(uint64_t{tree} + table);
+        const uint32_t named = file_.U16(at + 12);
+        const uint32_t byId = file_.U16(at + 14);
+        for (uint32_t i = named; i < named + byId; ++i) {
+            const size_t entry = at + 16 + i * 8;
+            if (id == kAnyId || file_.U32(entry) == id) {
+                return file_.U32(entry + 4);
+            }
+        }
+        return std::nullopt;
+    }
+
+    void ReadManifest() {
+        const uint32_t tree = Directory(kResourceDirectory);
+        if (tree == 0) {
+            return;
+        }
+        uint32_t table = 0;
+        for (const uint32_t id : {kManifestType, kProcessManifest}) {
+            const std::optional<uint32_t> entry = ResourceEntry(tree, table, id);
+            if (!entry || (*entry & kSubtable) == 0) {
+                return;
+            }
+            table = *entry & ~kSubtable;
+        }
+        const std::optional<uint32_t> language = ResourceEntry(tree, table, kAnyId);
+        if (!language || (*language & kSubtable) != 0) {
+            return;
+        }
+        // The data entry: the bytes' address (relative to the image) and their size.
+        const size_t data = Offset(uint64_t{tree} + *language);
+        image_.manifest = file_.Bytes(Offset(file_.U32(data)), file_.U32(data + 4));
     }
 
     Reader file_;
