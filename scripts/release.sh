@@ -3,8 +3,8 @@
 #   TW-ReportDef-Saver-<version>-win64.zip   the 64-bit program
 #   TW-ReportDef-Saver-<version>-win32.zip   the 32-bit program
 #   SHA256SUMS                               both zips' checksums (sha256sum -c SHA256SUMS)
-# Each zip holds TW-ReportDef-Saver.exe, LIESMICH.txt, LICENSE.txt,
-# THIRD-PARTY-NOTICES.txt, the samples in Beispiele\ and (once it is written) the guide.
+# Each zip holds TW-ReportDef-Saver.exe, the guide (Anleitung.html, its pictures inside),
+# LIESMICH.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and the samples in Beispiele\.
 # <version> is the file VERSION. The same commit gives the same bytes in any folder, at
 # any time, in any time zone:
 #   scripts/release.sh --check   also builds the release a second time, from a clone
@@ -44,13 +44,11 @@ build_program() {
   cmake --build "$tree" -j "$(nproc)" --target TW-ReportDef-Saver >/dev/null
 }
 
-# The guide (docs/Anleitung.html and its pictures) goes into both zips beside the
-# program; until it is written, there is nothing to add. Its pictures are named here
-# once they exist: one "--file NAME=docs/NAME" each.
-guide_entries() {
-  if [ -f docs/Anleitung.html ]; then
-    echo "--file=Anleitung.html=docs/Anleitung.html"
-  fi
+# The guide: one page with its pictures inside, made from docs/ (the committed guide and
+# pictures), the same bytes in both zips.
+make_guide() {
+  rm -rf build/release-guide
+  python3 scripts/guide_html.py build/release-guide
 }
 
 # The notices the static runtime's licences ask for: our header, then the copyright
@@ -69,11 +67,9 @@ make_zip() {
   local tree=build/release-win$bits
   local zip=dist/TW-ReportDef-Saver-$version-win$bits.zip
   runtime_notices "$package" "$tree/THIRD-PARTY-NOTICES.txt"
-  local guide
-  mapfile -t guide < <(guide_entries)
   python3 scripts/release_zip.py "$zip" \
     --file "TW-ReportDef-Saver.exe=$tree/TW-ReportDef-Saver.exe" \
-    "${guide[@]}" \
+    --file "Anleitung.html=build/release-guide/Anleitung.html" \
     --text "LIESMICH.txt=release/LIESMICH.txt" \
     --text "LICENSE.txt=LICENSE" \
     --text "THIRD-PARTY-NOTICES.txt=$tree/THIRD-PARTY-NOTICES.txt" \
@@ -84,6 +80,7 @@ make_zip() {
 echo "== building the programs (64- and 32-bit)"
 build_program 64
 build_program 32
+make_guide
 rm -rf dist
 mkdir -p dist
 make_zip 64 mingw-w64-x86-64-dev
