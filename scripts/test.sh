@@ -12,9 +12,9 @@ started=$(date +%s)
 
 # The work overlaps where it can, so that neither core waits: the Windows tree builds
 # (the longest) and the Wine prefix that its tests copy boots (it needs no build) while
-# the native tree builds and its tests run and the fuzz tree builds. The fuzzers then
-# run beside the Windows tests, which wait on windows and Wine much of the time; at the
-# lowest priority, so the windows' timing is not theirs to disturb.
+# the native tree builds and its tests run. The fuzz tree then builds and its fuzzers
+# run beside the Windows build and tests, which wait on windows and Wine much of the
+# time; at the lowest priority, so the windows' timing is not theirs to disturb.
 # The 32-bit tree builds from the start at the lowest priority too, on what the rest
 # leaves idle: first its program, which the 64-bit tests read (program.ready says it is
 # there), then its tests, which run last; those only where 32-bit programs run at all
@@ -47,9 +47,11 @@ if scripts/build.sh native; then
 else
   status=1
 fi
-scripts/build.sh fuzz || status=1
-nice -n 19 ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)" "$@" \
-  > build/fuzz/ctest.log 2>&1 &
+# The fuzz tree builds and its targets run at the lowest priority from here on, on what
+# the Windows build and then the Windows tests leave idle.
+mkdir -p build/fuzz
+nice -n 19 bash -c 'scripts/build.sh fuzz && ctest --test-dir build/fuzz --output-on-failure \
+  -j "$(nproc)" "$@"' fuzz "$@" > build/fuzz/ctest.log 2>&1 &
 fuzz=$!
 
 echo "== windows tests"
