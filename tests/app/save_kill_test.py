@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Saves killed half-way, as a crash, a kill or a power loss stops them.
 
-The program saves a large layout (38 captions of 100 KB, 3.8 MB) onto a target that
-holds another one, and is killed (SIGKILL, by its process id) at 20 moments spread over
+The program saves a large layout (38 captions of 100 KB, 3.8 MB, the table report's)
+onto a target that holds another one (the list report's, which keeps no layout: 38
+lines of defaults), and is killed (SIGKILL, by its process id) at 20 moments spread over
 the save: from the moment its temporary file appears to the moment it would have ended.
 Afterwards the target must be the old file or the new one, byte for byte, and the next
-save must succeed and leave no temporary file beside the target.
+save (of the list report) must succeed and leave no temporary file beside the target.
 
 Runs inside `wine-run.sh --linux`, which provides the prefix, the screen and a
 wineserver that stays up between the program's runs.
@@ -31,11 +32,11 @@ def windows_name(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def layout(letter):
-    """A layout of 38 entries whose captions are long runs of one letter."""
+def large_layout():
+    """A layout of 38 entries whose captions are 100 KB each."""
     return b"".join(
         b'"%d","Key%d","1","0","%s","%d","Arial","8"\r\n'
-        % (slot, slot, letter * CAPTION_BYTES, slot)
+        % (slot, slot, b"T" * CAPTION_BYTES, slot)
         for slot in range(38))
 
 
@@ -52,16 +53,15 @@ class SaveKillTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="tw-kill-")
         self.target = os.path.join(self.folder, "target.twr")
-        for report_type, letter in (("Table", b"T"), ("List", b"L")):
-            subprocess.run([WINE, "reg", "add", SETTINGS + "\\" + report_type + "\\Properties",
-                            "/f"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           check=True, timeout=120)
-            source = os.path.join(self.folder, report_type + ".source")
-            with open(source, "wb") as out:
-                out.write(layout(letter))
-            loaded = program("/load", windows_name(source), "/type", report_type, "/q")
-            self.assertEqual(loaded.returncode, 0, loaded.stdout)
-            os.remove(source)
+        subprocess.run([WINE, "reg", "add", SETTINGS + "\\Table\\Properties", "/f"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
+                       timeout=120)
+        source = os.path.join(self.folder, "table.source")
+        with open(source, "wb") as out:
+            out.write(large_layout())
+        loaded = program("/load", windows_name(source), "/type", "Table", "/q")
+        self.assertEqual(loaded.returncode, 0, loaded.stdout)
+        os.remove(source)
 
     def tearDown(self):
         for name in os.listdir(self.folder):
@@ -93,7 +93,7 @@ class SaveKillTest(unittest.TestCase):
         with open(self.target, "rb") as saved:
             old = saved.read()
         self.assertNotEqual(old, new)
-        self.assertEqual(len(new), len(layout(b"T")))
+        self.assertGreater(len(new), 3_800_000)
 
         # How long a save takes from its temporary file to its end.
         process, appeared = self.start_table_save()

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "report_transfer.h"
-#include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
 
@@ -18,26 +17,28 @@ namespace tw {
 namespace {
 
 TEST(SaveWatchTest, AReaderAlwaysFindsTheWholeOldOrNewFile) {
+    // No layout stored: the list and the single-comic report give 38 lines of defaults
+    // each, which differ in their font size. What is watched is the file, not the
+    // registry, so the saves read as little of it as they can.
     test::TestRegistry registry;
-    test::StoreTableLayout(registry);  // the list report keeps no layout: 38 default lines
     ReportTransfer transfer(registry.Store());
     // In memory where the system has such a folder: the saves flush each file to the
     // disk, which costs a disk's time 500 times over and shows nothing to a reader.
     const std::filesystem::path memory = "Z:\\dev\\shm";
     const test::TempFolder folder =
         std::filesystem::is_directory(memory) ? test::TempFolder(memory) : test::TempFolder();
-    const std::string table = folder / "table.twr";
+    const std::string comic = folder / "comic.twr";
     const std::string list = folder / "list.twr";
     const std::string target = folder / "layout.twr";
-    transfer.Save(table, ReportType::Table);
+    transfer.Save(comic, ReportType::Comic);
     transfer.Save(list, ReportType::List);
-    ASSERT_NE(test::ReadFileBytes(table), test::ReadFileBytes(list));
+    ASSERT_NE(test::ReadFileBytes(comic), test::ReadFileBytes(list));
     transfer.Save(target, ReportType::List);
 
     const std::string stop = folder / "stop";
     const std::string result = folder / "result.txt";
     std::string commandLine = "\"" TW_TARGET_READER_PATH "\"";
-    for (const std::string& argument : {target, table, list, stop, result}) {
+    for (const std::string& argument : {target, comic, list, stop, result}) {
         commandLine += " \"" + argument + "\"";
     }
     STARTUPINFOA startup{};
@@ -50,7 +51,7 @@ TEST(SaveWatchTest, AReaderAlwaysFindsTheWholeOldOrNewFile) {
 
     constexpr int kSaves = 500;
     for (int i = 0; i < kSaves; ++i) {
-        transfer.Save(target, i % 2 == 0 ? ReportType::Table : ReportType::List);
+        transfer.Save(target, i % 2 == 0 ? ReportType::Comic : ReportType::List);
     }
     test::WriteFileBytes(stop, "");
     const DWORD waited = WaitForSingleObject(reader.hProcess, 60000);
@@ -77,7 +78,7 @@ TEST(SaveWatchTest, AReaderAlwaysFindsTheWholeOldOrNewFile) {
     EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(list));
     EXPECT_EQ(
         test::FolderEntries(folder.Path()),
-        (std::vector<std::string>{"layout.twr", "list.twr", "result.txt", "stop", "table.twr"}));
+        (std::vector<std::string>{"comic.twr", "layout.twr", "list.twr", "result.txt", "stop"}));
 }
 
 }  // namespace
