@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app_test_support.h"
+#include "process_start_win32.h"
 
 namespace tw::app::test {
 namespace {
@@ -93,12 +94,16 @@ ChildProgram::ChildProgram(const std::wstring& program, const std::wstring& argu
     startup.hStdError = handles.error;
     std::wstring commandLine =
         L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" ") + arguments;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, process_.Receive())) {
+    PROCESS_INFORMATION started{};
+    if (!tw::test::StartPastLostStarts([&] {
+            started = PROCESS_INFORMATION{};  // whatever a failed try left there
+            return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  CREATE_SUSPENDED, nullptr, nullptr, &startup, &started);
+        })) {
         ADD_FAILURE() << "cannot start " << commandLine << ": " << GetLastError();
-        *process_.Receive() = PROCESS_INFORMATION{};  // whatever the failed call left there
         return;
     }
+    *process_.Receive() = started;
     Watch();
     ResumeThread(process_.Info().hThread);
 }

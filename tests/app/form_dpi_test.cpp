@@ -11,6 +11,7 @@
 #include "app_test_support.h"
 #include "form_fonts.h"
 #include "form_layout.h"
+#include "process_start_win32.h"
 #include "window_dpi.h"
 
 namespace tw::app::test {
@@ -49,8 +50,10 @@ bool RunsAtSystemDpi(UINT dpi) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    const bool started = CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &child);
+    const bool started = tw::test::StartPastLostStarts([&] {
+        return CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &child);
+    });
     SetEnvironmentVariableA(kChildMark, nullptr);
     EXPECT_TRUE(started) << GetLastError();
     if (started) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "process_start_win32.h"
 #include "registry_store.h"
 #include "report_backup.h"
 #include "scoped_environment.h"
@@ -198,8 +199,10 @@ TEST_F(FormTransferTest, SampleLayoutSavesAsTheSampleFile) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
+    ASSERT_TRUE(tw::test::StartPastLostStarts([&] {
+        return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process);
+    }));
     WaitForSingleObject(process.hProcess, 30000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -14,6 +14,7 @@
 
 #include "app_test_support.h"
 #include "owned_process.h"
+#include "process_start_win32.h"
 #include "resource_ids.h"
 #include "temp_folder.h"
 
@@ -66,11 +67,16 @@ class RunningProgram {
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = showCommand;
         std::string commandLine = "\"" + kProgram + "\"";
-        if (!CreateProcessA(kProgram.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                            nullptr, nullptr, &startup, process_.Receive())) {
+        PROCESS_INFORMATION started{};
+        if (!tw::test::StartPastLostStarts([&] {
+                started = PROCESS_INFORMATION{};  // whatever a failed try left there
+                return CreateProcessA(kProgram.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                      0, nullptr, nullptr, &startup, &started);
+            })) {
             ADD_FAILURE() << "cannot start " << kProgram << ": " << GetLastError();
             return;
         }
+        *process_.Receive() = started;
         WaitForInputIdle(process_.Info().hProcess, 10000);
     }
     // A program still running at the end is ended by force (OwnedProcess).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "file_conditions.h"
+#include "process_start_win32.h"
 
 namespace tw::test {
 namespace {
@@ -62,8 +63,10 @@ bool RunLinuxShell(const std::string& script, const std::vector<std::string>& ar
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA("Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!StartPastLostStarts([&] {
+            return CreateProcessA("Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                  nullptr, nullptr, &startup, &process);
+        })) {
         return false;
     }
     CloseHandle(process.hThread);
