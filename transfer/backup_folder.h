@@ -1,6 +1,7 @@
-// What the backups need of the system besides the save's own files: the user's
-// application-data folder, folders made and listed, names looked up and removed, and
-// the local time. Codes are I/O codes as in platform_file.h (0 = success).
+// What the backups need of the system besides the save's own files (platform_file.h,
+// which also joins names and lists a folder): the user's application-data folder,
+// folders made, names looked up, and the local time. Codes are I/O codes as in
+// platform_file.h (0 = success).
 //
 // Implemented twice: backup_folder_win32.cpp (kernel32, ANSI; shell32 loaded only when
 // asked) and backup_folder_posix.cpp (the native build and its tests).
@@ -8,29 +9,17 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform_file.h"
 
 namespace tw::platform {
 
-// `leaf` inside `folder`, joined by the system's separator (none added where `folder`
-// already ends in one).
-std::string JoinPath(const std::string& folder, std::string_view leaf);
-
 // Makes the folder `name`; 0 also where a folder or file of that name exists already.
 // Its parent must exist (3 where it does not).
 IoCode CreateFolder(const std::string& name) noexcept;
 
-// The names of the files (not folders) in `folder`, in no particular order. 3 where the
-// folder does not exist.
-IoCode ListFiles(const std::string& folder, std::vector<std::string>& names);
-
 // Whether anything exists under `name`.
 IoCode NameExists(const std::string& name, bool& exists) noexcept;
-
-IoCode RemoveFile(const std::string& name) noexcept;
 
 struct LocalTime {
     int year = 0;

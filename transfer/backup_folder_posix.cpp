@@ -1,14 +1,11 @@
-// The backups' folder operations on POSIX, for the native build and its tests: there is
+// What the backups need of POSIX, for the native build and its tests: there is
 // no shell, so the application-data folder comes from APPDATA alone. errno is mapped onto
 // the Windows codes that the messages are chosen by, as far as folders meet them.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "backup_folder.h"
 
@@ -34,44 +31,16 @@ IoCode FolderCode(int error) noexcept {
     }
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const noexcept { closedir(directory); }
-};
-
 }  // namespace
-
-std::string JoinPath(const std::string& folder, std::string_view leaf) {
-    const bool separated = folder.empty() || folder.back() == '/';
-    return folder + (separated ? "" : "/") + std::string(leaf);
-}
 
 IoCode CreateFolder(const std::string& name) noexcept {
     return mkdir(name.c_str(), 0777) == 0 || errno == EEXIST ? 0 : FolderCode(errno);
-}
-
-IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
-    const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
-    if (!directory) {
-        return FolderCode(errno);
-    }
-    while (const dirent* entry = readdir(directory.get())) {
-        struct stat status {};
-        const std::string name = entry->d_name;
-        if (stat(JoinPath(folder, name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            names.push_back(name);
-        }
-    }
-    return 0;
 }
 
 IoCode NameExists(const std::string& name, bool& exists) noexcept {
     struct stat status {};
     exists = lstat(name.c_str(), &status) == 0;
     return exists || errno == ENOENT || errno == ENOTDIR ? 0 : FolderCode(errno);
-}
-
-IoCode RemoveFile(const std::string& name) noexcept {
-    return std::remove(name.c_str()) == 0 ? 0 : FolderCode(errno);
 }
 
 LocalTime LocalTimeNow() noexcept {

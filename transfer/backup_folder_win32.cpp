@@ -1,11 +1,10 @@
-// The backups' folder operations on Windows: kernel32's ANSI functions, and shell32 for
-// the application-data folder where the environment does not name it.
+// What the backups need of Windows: kernel32's ANSI functions, and shell32 for the
+// application-data folder where the environment does not name it.
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <shlobj.h>
 
-#include <memory>
-#include <type_traits>
+#include <string>
 
 #include "backup_folder.h"
 
@@ -15,11 +14,6 @@ namespace {
 IoCode LastCode() noexcept {
     return static_cast<IoCode>(GetLastError());
 }
-
-struct FindCloser {
-    void operator()(HANDLE search) const noexcept { FindClose(search); }
-};
-using OwnedSearch = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
 // shell32 as the system keeps it, named with its full path in the system folder so that
 // no other file of that name is taken. Loaded at the first backup that needs it, never
@@ -38,32 +32,10 @@ HMODULE Shell32() noexcept {
 
 }  // namespace
 
-std::string JoinPath(const std::string& folder, std::string_view leaf) {
-    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
-    return folder + (separated ? "" : "\\") + std::string(leaf);
-}
-
 IoCode CreateFolder(const std::string& name) noexcept {
     return CreateDirectoryA(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS
                ? 0
                : LastCode();
-}
-
-IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
-    WIN32_FIND_DATAA found{};
-    const HANDLE first = FindFirstFileA(JoinPath(folder, "*").c_str(), &found);
-    if (first == INVALID_HANDLE_VALUE) {
-        const IoCode code = LastCode();
-        return code == ERROR_FILE_NOT_FOUND ? 0 : code;  // nothing in it at all
-    }
-    const OwnedSearch search(first);
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            names.emplace_back(found.cFileName);
-        }
-    } while (FindNextFileA(first, &found));
-    const IoCode code = LastCode();
-    return code == ERROR_NO_MORE_FILES ? 0 : code;
 }
 
 IoCode NameExists(const std::string& name, bool& exists) noexcept {
@@ -73,10 +45,6 @@ IoCode NameExists(const std::string& name, bool& exists) noexcept {
     }
     const IoCode code = LastCode();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
-}
-
-IoCode RemoveFile(const std::string& name) noexcept {
-    return DeleteFileA(name.c_str()) ? 0 : LastCode();
 }
 
 LocalTime LocalTimeNow() noexcept {

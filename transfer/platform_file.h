@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tw::platform {
 
@@ -179,6 +181,14 @@ IoCode MoveReplacing(const std::string& from, const std::string& to);
 
 // Removes a file; a failure is ignored (used to drop a temporary file).
 void RemoveFileQuietly(const std::string& name) noexcept;
+
+// `leaf` inside `folder`, joined by the system's separator (none added where `folder`
+// is empty or already ends in one).
+std::string JoinPath(const std::string& folder, std::string_view leaf);
+
+// The names of the files (not folders) in `folder` (empty: the working directory), in
+// no particular order. 3 where the folder does not exist.
+IoCode ListFiles(const std::string& folder, std::vector<std::string>& names);
 
 // ---- Shared by both platforms ----
 

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform_file.h"
 
@@ -264,24 +265,21 @@ void RemoveUnlocked(const std::string& name) noexcept {
     }
 }
 
-// Removes the entries of `folder` (empty: the working directory) that `isLeftover` picks.
+// Removes the files of `folder` (empty: the working directory) that `isLeftover` picks.
 template <typename Test>
-void RemoveLeftovers(const std::string& folder, Test isLeftover) noexcept {
-    DIR* const listing = opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    try {
-        while (const dirent* entry = readdir(listing)) {
-            if (isLeftover(std::string(entry->d_name))) {
-                RemoveUnlocked(folder + entry->d_name);
-            }
+void RemoveLeftovers(const std::string& folder, Test isLeftover) {
+    std::vector<std::string> names;
+    ListFiles(folder, names);  // what cannot be listed now is left for the next save
+    for (const std::string& leaf : names) {
+        if (isLeftover(leaf)) {
+            RemoveUnlocked(JoinPath(folder, leaf));
         }
-    } catch (...) {
-        // No memory for a name: what is left stays for the next save.
     }
-    closedir(listing);
 }
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const noexcept { closedir(directory); }
+};
 
 // Creates a new, empty file named `nameFor(number)`, with the mode a new file of the
 // save gets (0666 less the umask), holds it open and locked; never one that exists.
@@ -376,6 +374,27 @@ IoCode MoveReplacing(const std::string& from, const std::string& to) {
         return OpenFailureCode(to, errno);
     }
     FlushFolder(folder);
+    return 0;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view leaf) {
+    const bool separated = folder.empty() || folder.back() == '/';
+    return folder + (separated ? "" : "/") + std::string(leaf);
+}
+
+IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
+    const std::unique_ptr<DIR, DirectoryCloser> directory(
+        opendir(folder.empty() ? "." : folder.c_str()));
+    if (!directory) {
+        return errno == ENOENT ? 3 : CodeFor(errno);  // the folder itself is missing
+    }
+    while (const dirent* entry = readdir(directory.get())) {
+        struct stat status {};
+        const std::string name = entry->d_name;
+        if (stat(JoinPath(folder, name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            names.push_back(name);
+        }
+    }
     return 0;
 }
 

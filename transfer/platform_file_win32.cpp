@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform_file.h"
 
@@ -90,39 +93,22 @@ std::string SystemTempFolder() {
     return length == 0 || length > MAX_PATH ? std::string() : std::string(folder, length);
 }
 
-// Owner of a FindFirstFileA search.
-class FileSearch {
-  public:
-    explicit FileSearch(const std::string& pattern)
-        : handle_(FindFirstFileA(pattern.c_str(), &found_)) {}
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
-    ~FileSearch() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            FindClose(handle_);
-        }
-    }
-    // The current entry's leaf, or nullptr when there is none (left).
-    const char* Current() const {
-        return handle_ == INVALID_HANDLE_VALUE || done_ ? nullptr : found_.cFileName;
-    }
-    void Next() { done_ = !FindNextFileA(handle_, &found_); }
-
-  private:
-    WIN32_FIND_DATAA found_{};
-    HANDLE handle_;
-    bool done_ = false;
+struct FindCloser {
+    void operator()(HANDLE search) const noexcept { FindClose(search); }
 };
+using OwnedSearch = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
-// Removes the files in `folder` matching `pattern` that `isLeftover` picks and that
-// nobody holds open: opened for deleting and sharing nothing, a held one refuses.
+// Removes the files in `folder` that `isLeftover` picks and that nobody holds open:
+// opened for deleting and sharing nothing, a held one refuses.
 template <typename Test>
-void RemoveLeftovers(const std::string& folder, const std::string& pattern, Test isLeftover) {
-    for (FileSearch search(folder + pattern); const char* leaf = search.Current(); search.Next()) {
-        if (!isLeftover(std::string(leaf))) {
+void RemoveLeftovers(const std::string& folder, Test isLeftover) {
+    std::vector<std::string> names;
+    ListFiles(folder, names);  // what cannot be listed now is left for the next save
+    for (const std::string& leaf : names) {
+        if (!isLeftover(leaf)) {
             continue;
         }
-        const HANDLE leftover = CreateFileA((folder + leaf).c_str(), DELETE, 0, nullptr,
+        const HANDLE leftover = CreateFileA(JoinPath(folder, leaf).c_str(), DELETE, 0, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (leftover != INVALID_HANDLE_VALUE) {
             CloseHandle(leftover);
@@ -324,12 +310,12 @@ IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
 void RemoveStaleTempFiles(const std::string& target) noexcept {
     try {
         const auto [folder, leaf] = FolderAndLeaf(target);
-        RemoveLeftovers(folder, leaf + ".*.tmp",
+        RemoveLeftovers(folder,
                         [&](const std::string& entry) { return IsTempFileOf(entry, leaf); });
         const std::string fullTarget = FullName(target);
-        RemoveLeftovers(
-            SystemTempFolder(), "TW-ReportDef-Saver.*.tmp",
-            [&](const std::string& entry) { return IsElsewhereTempFileOf(entry, fullTarget); });
+        RemoveLeftovers(SystemTempFolder(), [&](const std::string& entry) {
+            return IsElsewhereTempFileOf(entry, fullTarget);
+        });
     } catch (...) {
         // No memory for the names: the leftovers stay for the next save.
     }
@@ -390,6 +376,28 @@ IoCode MoveReplacing(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : LastCode();
+}
+
+std::string JoinPath(const std::string& folder, std::string_view leaf) {
+    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
+    return folder + (separated ? "" : "\\") + std::string(leaf);
+}
+
+IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
+    WIN32_FIND_DATAA found{};
+    const HANDLE first = FindFirstFileA(JoinPath(folder, "*").c_str(), &found);
+    if (first == INVALID_HANDLE_VALUE) {
+        const IoCode code = LastCode();
+        return code == ERROR_FILE_NOT_FOUND ? 0 : code;  // nothing in it at all
+    }
+    const OwnedSearch search(first);
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.emplace_back(found.cFileName);
+        }
+    } while (FindNextFileA(first, &found));
+    const IoCode code = LastCode();
+    return code == ERROR_NO_MORE_FILES ? 0 : code;
 }
 
 void RemoveFileQuietly(const std::string& name) noexcept {

@@ -222,18 +222,11 @@ namespace {
 
 // The value as the registry holds it now; none where there is none.
 std::optional<RegistryData> StoredValue(RegistryKey* key, const std::string& name) {
-    // The host may change the value between the size query and the fetch: asked again.
-    for (int attempt = 0; key != nullptr && attempt < 3; ++attempt) {
-        RegistryData value;
-        std::uint32_t size = 0;
-        if (!key->QueryValueInfo(name, value.type, size)) {
-            return std::nullopt;
-        }
-        if (key->FetchValue(name, size, value.data) == RegistryKey::Fetch::Fetched) {
-            return value;
-        }
+    RegistryData value;
+    if (key == nullptr || ReadWholeValue(*key, name, value.type, value.data) != ValueRead::Read) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return value;
 }
 
 }  // namespace

@@ -67,26 +67,20 @@ bool RegistryAccessor::OpenKeyReadOnly(const std::string& path) {
 }
 
 std::string RegistryAccessor::ReadValue(const std::string& name) {
-    // A value the host writes while we read may grow between the query of its size and
-    // the fetch: it is asked for again, a few times, as it stands then.
-    constexpr int kAttempts = 5;
+    // A name too long for the registry is a value it cannot hold.
+    if (!currentKey_ || !RegistryTakesValueName(name)) {
+        return {};
+    }
     std::string data;
     std::uint32_t type = kRegNone;
-    RegistryKey::Fetch fetched = RegistryKey::Fetch::TooSmall;
-    for (int attempt = 0; attempt < kAttempts && fetched == RegistryKey::Fetch::TooSmall;
-         ++attempt) {
-        std::uint32_t size = 0;
-        // The size test comes before the type test: a value of any type without data
-        // reads as empty text. A name too long for the registry is a value it cannot
-        // hold.
-        if (!currentKey_ || !RegistryTakesValueName(name) ||
-            !currentKey_->QueryValueInfo(name, type, size) || size == 0) {
-            return {};
-        }
-        fetched = currentKey_->FetchValue(name, size, data);
-    }
-    if (fetched != RegistryKey::Fetch::Fetched) {
+    const ValueRead read = ReadWholeValue(*currentKey_, name, type, data);
+    if (read == ValueRead::Failed) {
         throw ERegistryException("Konnte Daten für '" + name + "' nicht holen");
+    }
+    // The size test comes before the type test: a value of any type without data reads
+    // as empty text.
+    if (read == ValueRead::Missing || data.empty()) {
+        return {};
     }
     if (type != kRegSz && type != kRegExpandSz) {
         throw ERegistryException("Ungültiger Datentyp für '" + name + "'");

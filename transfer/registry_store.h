@@ -42,6 +42,15 @@ class RegistryKey {
     virtual bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) = 0;
 };
 
+// A value's type and data, read whole (`data` empty for a value without data). A value
+// that another program writes meanwhile may grow between the query of its size and the
+// fetch: it is asked for again, a few times, as it stands then. Missing where the value
+// does not exist or its query fails; Failed where the fetch fails or the value keeps
+// growing.
+enum class ValueRead { Read, Missing, Failed };
+ValueRead ReadWholeValue(RegistryKey& key, const std::string& name, std::uint32_t& type,
+                         std::string& data);
+
 // What the registry finds at a path, asked without creating anything.
 enum class KeyLookup {
     Found,    // the key exists

@@ -217,7 +217,7 @@ void ReportBackups::RemoveBeyondNewest(const std::string& folder, ReportType typ
     for (const Backup* backup : NewestFirst(backups)) {
         const std::string name = platform::JoinPath(folder, backup->name);
         if (name != kept && ++others >= kBackupsKept) {
-            platform::RemoveFile(name);
+            platform::RemoveFileQuietly(name);
         }
     }
 }

@@ -68,6 +68,11 @@ class ChildProgram {
     std::vector<std::string> windowsSeen_;
 };
 
+// `text` in double quotes, as a command line writes a name that may hold blanks.
+inline std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
 // What a command-line run left behind.
 struct CommandLineRun {
     DWORD exitCode = STILL_ACTIVE;

@@ -31,10 +31,6 @@ using tw::test::ReadFileBytes;
 using tw::test::TempFolder;
 using tw::test::TestRegistry;
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 std::string BackupFolderBelow(const std::string& appData) {
     return appData + "\\TW-ReportDef-Saver\\Sicherungen";
 }

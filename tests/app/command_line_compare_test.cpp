@@ -23,10 +23,6 @@ using tw::test::Line;
 using tw::test::TempFolder;
 using tw::test::TestRegistry;
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 class CommandLineCompareTest : public ::testing::Test {
   protected:
     CommandLineCompareTest() {

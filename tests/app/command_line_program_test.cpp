@@ -34,10 +34,6 @@ using tw::test::TestRegistry;
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 // The whole file, through the ANSI function: names may hold umlauts.
 std::string ReadAnsiFile(const std::string& name) {
     const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
