@@ -21,8 +21,8 @@
 
 #include "app_test_support.h"
 #include "child_program.h"
+#include "file_handle.h"
 #include "line_helpers.h"
-#include "platform_file.h"
 #include "resource_ids.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"

@@ -37,6 +37,12 @@ const char* NameOf(CallKind kind) {
             return "replace the target";
         case CallKind::MoveReplacing:
             return "move replacing";
+        case CallKind::ListFiles:
+            return "list files";
+        case CallKind::CreateFolder:
+            return "create folder";
+        case CallKind::NameExists:
+            return "look up a name";
         case CallKind::OpenKey:
             return "open key";
         case CallKind::CreateKey:
@@ -234,6 +240,28 @@ platform::IoCode FaultyFileSystem::MoveReplacing(const std::string& from, const 
         return plan_.Code();
     }
     return inner_.MoveReplacing(from, to);
+}
+
+platform::IoCode FaultyFileSystem::ListFiles(const std::string& folder,
+                                             std::vector<std::string>& names) {
+    if (MustFail(CallKind::ListFiles, folder)) {
+        return plan_.Code();
+    }
+    return inner_.ListFiles(folder, names);
+}
+
+platform::IoCode FaultyFileSystem::CreateFolder(const std::string& name) {
+    if (MustFail(CallKind::CreateFolder, name)) {
+        return plan_.Code();
+    }
+    return inner_.CreateFolder(name);
+}
+
+platform::IoCode FaultyFileSystem::NameExists(const std::string& name, bool& exists) {
+    if (MustFail(CallKind::NameExists, name)) {
+        return plan_.Code();
+    }
+    return inner_.NameExists(name, exists);
 }
 
 // ---- Registry ----

@@ -1,11 +1,13 @@
-// Every place in the code where a save or a load calls the file system or the registry,
-// failed in turn on purpose (the first, a middle and the last call from each place).
+// Every place in the code where a save, a load or a backup calls the file system or the
+// registry, failed in turn on purpose (the first, a middle and the last call from each
+// place).
 // For each: the operation stops with the message of the step that failed (or goes on,
 // where that step's failure is ignored or has another road), no file handle and no key
 // stays open, a save leaves an existing target as it was and no temporary file behind
 // (unless it failed while copying in place, or a replace stopped half-way and the
 // temporary file is the one complete copy), a load leaves exactly the writes made
-// before the failing call, and the next operation on the same file succeeds.
+// before the failing call, a backup leaves its folder as it was or holds a whole new
+// backup, and the next operation on the same file succeeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,9 @@
 #include "exception.h"
 #include "fault_injection.h"
 #include "file_conditions.h"
+#include "folders.h"
 #include "line_helpers.h"
+#include "report_backup.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
@@ -64,6 +68,12 @@ platform::IoCode CodeFor(CallKind kind) {
             return 4;
         case CallKind::MoveReplacing:
             return 183;
+        case CallKind::ListFiles:
+            return 21;
+        case CallKind::CreateFolder:
+            return 123;
+        case CallKind::NameExists:
+            return 1920;
         default:
             return 0;
     }
@@ -556,6 +566,114 @@ TEST_F(FailurePathsTest, LoadAtEveryCallSite) {
             return;
         }
     }
+}
+
+// ---- The backup a load takes ----
+
+// Files of the backup folder: whether one is a backup of the table report, and how many.
+std::vector<std::string> TableBackupsIn(const std::vector<std::string>& entries) {
+    std::vector<std::string> backups;
+    for (const std::string& entry : entries) {
+        if (ParseBackupFileName(entry, ReportType::Table)) {
+            backups.push_back(entry);
+        }
+    }
+    return backups;
+}
+
+TEST_F(FailurePathsTest, BackupAtEveryCallSite) {
+    // A folder that holds 20 backups of the table report already, so that a backup also
+    // removes the oldest, and a file of another name, which no backup ever touches.
+    test::TempFolder appData;
+    const std::string backupFolder = platform::JoinPath(
+        platform::JoinPath(appData.Path().string(), "TW-ReportDef-Saver"), "Sicherungen");
+    const platform::LocalTime now{2024, 5, 1, 9, 5, 7};
+    const auto prepareFolder = [&] {
+        std::filesystem::remove_all(appData.Path() / "TW-ReportDef-Saver");
+        std::filesystem::create_directories(backupFolder);
+        for (int second = 0; second < 20; ++second) {
+            test::WriteFileBytes(
+                platform::JoinPath(
+                    backupFolder, BackupFileName(ReportType::Table, {2024, 4, 1, 8, 0, second}, 1)),
+                "old\r\n");
+        }
+        test::WriteFileBytes(platform::JoinPath(backupFolder, "Notiz.txt"), "mine\r\n");
+    };
+    const BackupPlace place{[&] { return appData.Path().string(); }, [&] { return now; }};
+    const std::string backup =
+        platform::JoinPath(backupFolder, BackupFileName(ReportType::Table, now, 1));
+    test::TestRegistry registry;
+    test::StoreTableLayout(registry);
+    test::FaultyRegistryStore store(registry.Store(), plan);
+    ReportBackups backups(store, files, place);
+
+    prepareFolder();
+    const std::vector<std::string> before = test::FolderEntries(backupFolder);
+    plan.Disarm();
+    ASSERT_EQ(Outcome([&] { backups.Take(ReportType::Table); }), std::nullopt);
+    const std::vector<Call> calls = plan.Calls();
+    const std::string whole = test::ReadFileBytes(backup);
+    ASSERT_EQ(TableBackupsIn(test::FolderEntries(backupFolder)).size(), 20u);
+    for (const CallKind kind :
+         {CallKind::CreateFolder, CallKind::NameExists, CallKind::ListFiles}) {
+        ASSERT_TRUE(std::any_of(calls.begin(), calls.end(),
+                                [kind](const Call& call) { return call.kind == kind; }))
+            << test::NameOf(kind) << " is not reached through the file seam";
+    }
+
+    for (const std::size_t n : CallsToFail(calls)) {
+        const Call& toFail = calls[n - 1];
+        SCOPED_TRACE(Describe(n, toFail));
+        prepareFolder();
+        plan.FailCall(n, CodeFor(toFail.kind));
+        const auto outcome = Outcome([&] { backups.Take(ReportType::Table); });
+        ASSERT_TRUE(plan.Calls().size() >= n && plan.Calls()[n - 1].failed);
+        ExpectNothingOpen(store);
+        const std::vector<std::string> after = test::FolderEntries(backupFolder);
+        // Steps whose failure has another road: the name as given, a temporary file
+        // elsewhere, a copy in place, a closed temporary file whose bytes are in place,
+        // old backups left for the next time, defaults for what the registry refuses.
+        const bool goesOn =
+            toFail.kind == CallKind::ResolveFinalName || toFail.kind == CallKind::CreateTempFile ||
+            toFail.kind == CallKind::ReplaceTarget || toFail.kind == CallKind::ListFiles ||
+            toFail.kind == CallKind::QueryValue || toFail.kind == CallKind::OpenKey ||
+            (toFail.kind == CallKind::Close && RoleOf(toFail.subject) == "the temporary file");
+        EXPECT_EQ(outcome.has_value(), !goesOn) << outcome.value_or("");
+
+        if (outcome) {
+            // A backup that fails leaves nothing of itself and removes no older one.
+            EXPECT_EQ(after, before);
+            const std::string reason =
+                test::IsFileCall(toFail.kind)
+                    ? EInOutError::MessageFor(CodeFor(toFail.kind))
+                    : "Konnte Daten f\xFCr '" + toFail.subject + "' nicht holen";
+            const std::string where = toFail.kind == CallKind::CreateFolder
+                                          ? "Ordner f\xFCr Sicherungen \"" + toFail.subject + "\": "
+                                          : "Sicherung \"" + backup + "\": ";
+            EXPECT_EQ(*outcome, where + reason);
+            continue;
+        }
+        // Where the failing step has another road, the backup is whole; where the old
+        // backups could not be listed, they wait for the next backup to be removed.
+        EXPECT_EQ(test::Lines(test::ReadFileBytes(backup)).size(), 38u);
+        if (toFail.kind != CallKind::QueryValue && toFail.kind != CallKind::OpenKey) {
+            EXPECT_EQ(test::ReadFileBytes(backup), whole);
+        }
+        const std::size_t kept = TableBackupsIn(after).size();
+        EXPECT_EQ(kept, toFail.kind == CallKind::ListFiles ? 21u : 20u);
+        EXPECT_NE(std::find(after.begin(), after.end(), "Notiz.txt"), after.end());
+        EXPECT_EQ(after.size(), kept + 1) << "a temporary file left behind";
+        if (HasFailure()) {
+            return;
+        }
+    }
+
+    // Looking up the newest backup lists the folder: a failure names it.
+    plan.FailEvery(CallKind::ListFiles, CodeFor(CallKind::ListFiles));
+    EXPECT_EQ(Outcome([&] { backups.Newest(ReportType::Table); }),
+              "Ordner f\xFCr Sicherungen \"" + backupFolder +
+                  "\": " + EInOutError::MessageFor(CodeFor(CallKind::ListFiles)));
+    plan.Disarm();
 }
 
 // ---- Memory running out ----

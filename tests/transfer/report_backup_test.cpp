@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "folders.h"
 #include "line_helpers.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"

@@ -16,8 +16,11 @@
 
 #include "exception.h"
 #include "file_conditions.h"
-#include "platform_file.h"
+#include "file_handle.h"
+#include "folders.h"
+#include "save_road.h"
 #include "temp_folder.h"
+#include "temp_names.h"
 
 namespace tw {
 namespace {
@@ -653,6 +656,9 @@ class ConsoleStandIn final : public platform::FileSystem {
     }
     platform::IoCode MoveReplacing(const std::string&, const std::string&) override { return 5; }
     void RemoveFileQuietly(const std::string&) override {}
+    platform::IoCode ListFiles(const std::string&, std::vector<std::string>&) override { return 5; }
+    platform::IoCode CreateFolder(const std::string&) override { return 5; }
+    platform::IoCode NameExists(const std::string&, bool&) override { return 5; }
 
   private:
     std::string bytes_;

@@ -1,5 +1,6 @@
 // SystemFiles(): the FileSystem of the program, straight onto the platform's calls.
 #include "file_system.h"
+#include "folders.h"
 
 namespace tw::platform {
 namespace {
@@ -53,6 +54,14 @@ class OperatingSystemFiles final : public FileSystem {
         return platform::MoveReplacing(from, to);
     }
     void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
+
+    IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+        return platform::ListFiles(folder, names);
+    }
+    IoCode CreateFolder(const std::string& name) override { return platform::CreateFolder(name); }
+    IoCode NameExists(const std::string& name, bool& exists) override {
+        return platform::NameExists(name, exists);
+    }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "folders.h"
 #include "report_transfer.h"
 
 namespace tw {
@@ -41,9 +42,10 @@ struct Backup {
 };
 
 // The backups of `type` in `folder`; none where the folder is missing.
-std::vector<Backup> BackupsIn(const std::string& folder, ReportType type, platform::IoCode& code) {
+std::vector<Backup> BackupsIn(platform::FileSystem& files, const std::string& folder,
+                              ReportType type, platform::IoCode& code) {
     std::vector<std::string> names;
-    code = platform::ListFiles(folder, names);
+    code = files.ListFiles(folder, names);
     if (code == 2 || code == 3) {
         code = 0;  // no folder yet: no backups
     }
@@ -155,7 +157,7 @@ std::string ReportBackups::Take(ReportType type) {
     const std::string programFolder = platform::JoinPath(place_.applicationData(), kProgramFolder);
     const std::string folder = platform::JoinPath(programFolder, kBackupFolder);
     for (const std::string& each : {programFolder, folder}) {
-        if (const platform::IoCode code = platform::CreateFolder(each); code != 0) {
+        if (const platform::IoCode code = files_.CreateFolder(each); code != 0) {
             RaiseFor("Ordner für Sicherungen", each, code);
         }
     }
@@ -165,7 +167,7 @@ std::string ReportBackups::Take(ReportType type) {
     for (unsigned long long number = 1;; ++number) {
         name = platform::JoinPath(folder, BackupFileName(type, now, number));
         bool taken = false;
-        if (const platform::IoCode code = platform::NameExists(name, taken); code != 0) {
+        if (const platform::IoCode code = files_.NameExists(name, taken); code != 0) {
             RaiseFor("Sicherung", name, code);
         }
         if (!taken) {
@@ -196,7 +198,7 @@ void ReportBackups::TakeQuietly(ReportType type) noexcept {
 std::optional<std::string> ReportBackups::Newest(ReportType type) {
     const std::string folder = Folder();
     platform::IoCode code = 0;
-    const std::vector<Backup> backups = BackupsIn(folder, type, code);
+    const std::vector<Backup> backups = BackupsIn(files_, folder, type, code);
     if (code != 0) {
         RaiseFor("Ordner für Sicherungen", folder, code);
     }
@@ -212,12 +214,12 @@ std::optional<std::string> ReportBackups::Newest(ReportType type) {
 void ReportBackups::RemoveBeyondNewest(const std::string& folder, ReportType type,
                                        const std::string& kept) {
     platform::IoCode code = 0;
-    const std::vector<Backup> backups = BackupsIn(folder, type, code);
+    const std::vector<Backup> backups = BackupsIn(files_, folder, type, code);
     std::size_t others = 0;
     for (const Backup* backup : NewestFirst(backups)) {
         const std::string name = platform::JoinPath(folder, backup->name);
         if (name != kept && ++others >= kBackupsKept) {
-            platform::RemoveFileQuietly(name);
+            files_.RemoveFileQuietly(name);
         }
     }
 }

@@ -1,7 +1,5 @@
-// What the backups need of the system besides the save's own files (platform_file.h,
-// which also joins names and lists a folder): the user's application-data folder,
-// folders made, names looked up, and the local time. Codes are I/O codes as in
-// platform_file.h (0 = success).
+// What the backups need of the system besides their files (folders.h): the user's
+// application-data folder and the local time.
 //
 // Implemented twice: backup_folder_win32.cpp (kernel32, ANSI; shell32 loaded only when
 // asked) and backup_folder_posix.cpp (the native build and its tests).
@@ -10,16 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform_file.h"
-
 namespace tw::platform {
-
-// Makes the folder `name`; 0 also where a folder or file of that name exists already.
-// Its parent must exist (3 where it does not).
-IoCode CreateFolder(const std::string& name) noexcept;
-
-// Whether anything exists under `name`.
-IoCode NameExists(const std::string& name, bool& exists) noexcept;
 
 struct LocalTime {
     int year = 0;

@@ -11,10 +11,6 @@
 namespace tw::platform {
 namespace {
 
-IoCode LastCode() noexcept {
-    return static_cast<IoCode>(GetLastError());
-}
-
 // shell32 as the system keeps it, named with its full path in the system folder so that
 // no other file of that name is taken. Loaded at the first backup that needs it, never
 // at start-up (it brings many other DLLs along); once loaded it stays.
@@ -31,21 +27,6 @@ HMODULE Shell32() noexcept {
 }
 
 }  // namespace
-
-IoCode CreateFolder(const std::string& name) noexcept {
-    return CreateDirectoryA(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS
-               ? 0
-               : LastCode();
-}
-
-IoCode NameExists(const std::string& name, bool& exists) noexcept {
-    exists = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (exists) {
-        return 0;
-    }
-    const IoCode code = LastCode();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
-}
 
 LocalTime LocalTimeNow() noexcept {
     SYSTEMTIME now{};

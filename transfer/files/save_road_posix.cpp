@@ -1,24 +1,8 @@
-// The file layer on POSIX, for the native build and its tests. errno is mapped onto the
-// Windows codes by which the messages are chosen:
-//   ENOENT                      2, or 3 where a folder on the path is missing
-//   ENOTDIR                     3
-//   EMFILE ENFILE               4
-//   EACCES EPERM EISDIR EROFS   5 (and a folder opened for reading, which open() allows)
-//   EBADF                       6
-//   ENOMEM                      8    (not enough memory)
-//   EXDEV                       17   (not the same device)
-//   ETXTBSY EBUSY               32   (in use: the nearest to a sharing violation)
-//   EINVAL                      87   (invalid parameter)
-//   ENOSPC EDQUOT EFBIG         112  (no room left to write)
-//   ENAMETOOLONG                206  (name too long)
-//   EIO                         1117 (device I/O error)
-//   ELOOP                       1921 (name cannot be resolved)
-//   any other                   31   (general failure)
-// POSIX has no share modes: nothing here keeps another program from writing a file we
-// have open, so code 32 for a file in use does not arise natively. A save's temporary
-// file is held with an exclusive advisory lock (flock) instead, which is what keeps
-// another save from taking it for a leftover.
-#include <dirent.h>
+// The save's road to its file on POSIX, for the native build and its tests. POSIX has no
+// share modes: nothing here keeps another program from writing a file we have open, so
+// code 32 for a file in use does not arise natively. A save's temporary file is held with
+// an exclusive advisory lock (flock) instead, which is what keeps another save from
+// taking it for a leftover.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,83 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform_file.h"
+#include "folders.h"
+#include "posix_file_codes.h"
+#include "save_road.h"
+#include "temp_names.h"
 
 namespace tw::platform {
 namespace {
-
-IoCode CodeFor(int error) noexcept {
-    switch (error) {
-        case ENOENT:
-            return 2;
-        case ENOTDIR:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return 5;
-        case EBADF:
-            return 6;
-        case ENOMEM:
-            return 8;
-        case EXDEV:
-            return 17;
-        case ETXTBSY:
-        case EBUSY:
-            return 32;
-        case EINVAL:
-            return 87;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return 112;
-        case ENAMETOOLONG:
-            return 206;
-        case EIO:
-            return 1117;
-        case ELOOP:
-            return 1921;
-        default:
-            return 31;
-    }
-}
-
-// The folder part of a name, its last '/' included; empty for a bare name.
-std::string FolderOf(const std::string& name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-// ENOENT does not say which part of the name is missing: 2 where the folder exists and
-// only the file is missing, 3 where the folder itself is missing (as Windows tells them
-// apart). An empty name names no folder either.
-IoCode MissingNameCode(const std::string& name) {
-    if (name.empty()) {
-        return 3;
-    }
-    const std::string folder = FolderOf(name);
-    if (folder.empty()) {
-        return 2;
-    }
-    struct stat info {};
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 2 : 3;
-}
-
-IoCode OpenFailureCode(const std::string& name, int error) {
-    return error == ENOENT ? MissingNameCode(name) : CodeFor(error);
-}
-
-int OpenRetrying(const std::string& name, int flags) noexcept {
-    int fd;
-    do {
-        fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 std::string FullName(const std::string& name) {
     if (!name.empty() && name.front() == '/') {
@@ -118,90 +32,7 @@ std::string FullName(const std::string& name) {
     return here ? std::string(here.get()) + "/" + name : name;
 }
 
-bool IsFolder(int fd) noexcept {
-    struct stat info {};
-    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
-
-IoCode FileHandle::Close() noexcept {
-    const bool owned = owned_;
-    const auto fd = static_cast<int>(native_);
-    const bool held = held_;
-    Forget();
-    if (!held || !owned) {
-        return 0;
-    }
-    return close(fd) == 0 ? 0 : CodeFor(errno);
-}
-
-IoCode OpenFileForReading(const std::string& name, FileHandle& file) noexcept {
-    const int fd = OpenRetrying(name, O_RDONLY);
-    if (fd < 0) {
-        return OpenFailureCode(name, errno);
-    }
-    FileHandle opened = FileHandle::Owning(fd);
-    if (IsFolder(fd)) {
-        return 5;  // Windows refuses to open a folder as a file; Linux lets it be read
-    }
-    file = std::move(opened);
-    return 0;
-}
-
-IoCode OpenFileForWriting(const std::string& name, FileHandle& file) noexcept {
-    const int fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) {
-        return OpenFailureCode(name, errno);
-    }
-    file = FileHandle::Owning(fd);
-    return 0;
-}
-
-FileHandle StandardInput() noexcept {
-    return FileHandle::Borrowing(STDIN_FILENO);
-}
-FileHandle StandardOutput() noexcept {
-    return FileHandle::Borrowing(STDOUT_FILENO);
-}
-bool HasStandardOutput() noexcept {
-    return fcntl(STDOUT_FILENO, F_GETFD) != -1;
-}
-
-bool IsConsole(const FileHandle& file) noexcept {
-    return file.IsHeld() && isatty(static_cast<int>(file.Get())) == 1;
-}
-
-IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
-    got = 0;
-    ssize_t count;
-    do {
-        count = read(static_cast<int>(file.Get()), buffer, capacity);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        return CodeFor(errno);
-    }
-    got = static_cast<std::size_t>(count);
-    return 0;
-}
-
-IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept {
-    while (count > 0) {
-        const ssize_t written = write(static_cast<int>(file.Get()), bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return CodeFor(errno);
-        }
-        if (written == 0) {
-            return 112;  // no progress at all: the device has no room
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
 
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     // Neither O_CREAT nor O_TRUNC: the target stays as it is. O_NONBLOCK keeps a FIFO
@@ -277,10 +108,6 @@ void RemoveLeftovers(const std::string& folder, Test isLeftover) {
     }
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const noexcept { closedir(directory); }
-};
-
 // Creates a new, empty file named `nameFor(number)`, with the mode a new file of the
 // save gets (0666 less the umask), holds it open and locked; never one that exists.
 template <typename NameFor>
@@ -346,14 +173,6 @@ IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
         tempName, file);
 }
 
-IoCode Flush(FileHandle& file) noexcept {
-    return fsync(static_cast<int>(file.Get())) == 0 ? 0 : CodeFor(errno);
-}
-
-IoCode SeekToStart(FileHandle& file) noexcept {
-    return lseek(static_cast<int>(file.Get()), 0, SEEK_SET) == 0 ? 0 : CodeFor(errno);
-}
-
 // An existing target's mode and owner go to the new file first (the owner only where
 // this user may give it), so that the replaced file keeps them. The held file stays
 // open: POSIX renames it as it is.
@@ -375,31 +194,6 @@ IoCode MoveReplacing(const std::string& from, const std::string& to) {
     }
     FlushFolder(folder);
     return 0;
-}
-
-std::string JoinPath(const std::string& folder, std::string_view leaf) {
-    const bool separated = folder.empty() || folder.back() == '/';
-    return folder + (separated ? "" : "/") + std::string(leaf);
-}
-
-IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
-    const std::unique_ptr<DIR, DirectoryCloser> directory(
-        opendir(folder.empty() ? "." : folder.c_str()));
-    if (!directory) {
-        return errno == ENOENT ? 3 : CodeFor(errno);  // the folder itself is missing
-    }
-    while (const dirent* entry = readdir(directory.get())) {
-        struct stat status {};
-        const std::string name = entry->d_name;
-        if (stat(JoinPath(folder, name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            names.push_back(name);
-        }
-    }
-    return 0;
-}
-
-void RemoveFileQuietly(const std::string& name) noexcept {
-    unlink(name.c_str());
 }
 
 }  // namespace tw::platform

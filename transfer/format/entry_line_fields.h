@@ -8,6 +8,9 @@
 
 namespace tw {
 
+// The three bytes between two fields of a line: double quote, comma, double quote.
+inline constexpr std::string_view kFieldSeparator = "\",\"";
+
 // Tells whether a byte begins a double-byte character of the ANSI code page. Null
 // stands for a code page without such bytes: then every byte begins a character.
 using LeadByteTest = bool (*)(unsigned char) noexcept;

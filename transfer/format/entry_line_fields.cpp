@@ -7,7 +7,6 @@
 #endif
 
 #include "ansi_code_page.h"
-#include "report_entry.h"
 
 namespace tw {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "entry_line_fields.h"  // kFieldSeparator
+
 namespace tw {
 
 class TextFile;
@@ -21,9 +23,6 @@ struct ReportEntry {
     std::string FieldKey;
     std::string Flag;
 };
-
-// The three bytes between two fields of a line: double quote, comma, double quote.
-inline constexpr std::string_view kFieldSeparator = "\",\"";
 
 // Leaves in `text` what stands in front of the first `separator` and puts what
 // follows it into `remainder`. Without a separator `text` becomes empty and

@@ -1,13 +1,16 @@
-// The files a save or a load touches, behind one interface, so that a test can stand
-// between the core and the system: fail a chosen call with a chosen code, or count the
-// handles that are open. The core reaches every file through a FileSystem; the
-// program gives it SystemFiles(), which is the operating system's own (platform_file.h).
+// The files and folders a save, a load or a backup touches, behind one interface, so that
+// a test can stand between the core and the system: fail a chosen call with a chosen
+// code, or count the handles that are open. The core reaches every file and folder
+// through a FileSystem; the program gives it SystemFiles(), which is the operating
+// system's own (file_handle.h, save_road.h, folders.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-#include "platform_file.h"
+#include "file_handle.h"
+#include "save_road.h"
 
 namespace tw::platform {
 
@@ -30,7 +33,7 @@ class FileSystem {
     // Closes an owned file or lets a borrowed stream go; the handle is empty afterwards.
     virtual IoCode Close(FileHandle& file) noexcept = 0;
 
-    // What the save needs to put a finished file in place (see platform_file.h).
+    // What the save needs to put a finished file in place (see save_road.h).
     virtual IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) = 0;
     virtual IoCode ResolveFinalName(const std::string& name, std::string& finalName) = 0;
     virtual void RemoveStaleTempFiles(const std::string& target) = 0;
@@ -44,6 +47,11 @@ class FileSystem {
                                  const std::string& to) = 0;
     virtual IoCode MoveReplacing(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFileQuietly(const std::string& name) = 0;
+
+    // What the backups need of their folder (see folders.h).
+    virtual IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
+    virtual IoCode CreateFolder(const std::string& name) = 0;
+    virtual IoCode NameExists(const std::string& name, bool& exists) = 0;
 };
 
 // The operating system's files. Stateless: one object serves every caller.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "entry_line_fields.h"
 #include "text_file.h"
 
 namespace tw {

@@ -1,8 +1,8 @@
-// The parts of the file layer that are the same on every platform: the names of
-// temporary files, and how a save tells its own leftovers from other files.
-#include <cstdio>
+// The names of a save's temporary files, the same on every platform, and how a save
+// tells its own leftovers from other files.
+#include "temp_names.h"
 
-#include "platform_file.h"
+#include <cstdio>
 
 namespace tw::platform {
 namespace {

@@ -1,43 +1,20 @@
-// The file layer on Windows: kernel32's ANSI file functions. Codes are GetLastError()
-// values, passed on unchanged (2, 3, 4, 5, 32, 112, 123, 206 ...), so the user sees the
-// system's own number in "E/A-Fehler %d".
+// The save's road to its file on Windows: kernel32's ANSI functions.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "platform_file.h"
+#include "folders.h"
+#include "save_road.h"
+#include "temp_names.h"
+#include "win32_file_codes.h"
 
 namespace tw::platform {
 namespace {
-
-HANDLE ToHandle(FileHandle::Native native) noexcept {
-    return reinterpret_cast<HANDLE>(native);
-}
-FileHandle::Native ToNative(HANDLE handle) noexcept {
-    return reinterpret_cast<FileHandle::Native>(handle);
-}
-
-IoCode LastCode() noexcept {
-    return static_cast<IoCode>(GetLastError());
-}
-
-// Both opens let others read the file and nobody write it while it is open.
-IoCode Open(const std::string& name, DWORD access, DWORD disposition, FileHandle& file) noexcept {
-    const HANDLE handle = CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return LastCode();
-    }
-    file = FileHandle::Owning(ToNative(handle));
-    return 0;
-}
 
 // A name split into its folder, with its last '\', '/' or ':' ("" for a bare name, "C:"
 // for one relative to drive C's working folder), and its leaf.
@@ -92,11 +69,6 @@ std::string SystemTempFolder() {
     const DWORD length = GetTempPathA(sizeof folder, folder);
     return length == 0 || length > MAX_PATH ? std::string() : std::string(folder, length);
 }
-
-struct FindCloser {
-    void operator()(HANDLE search) const noexcept { FindClose(search); }
-};
-using OwnedSearch = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
 // Removes the files in `folder` that `isLeftover` picks and that nobody holds open:
 // opened for deleting and sharing nothing, a held one refuses.
@@ -163,75 +135,7 @@ IoCode ReplaceOnce(FileHandle& held, const std::string& from, const std::string&
                : LastCode();
 }
 
-// One call moves at most this much, so that a size always fits a DWORD.
-constexpr std::size_t kMaxChunk = 1u << 30;
-
 }  // namespace
-
-IoCode FileHandle::Close() noexcept {
-    const bool owned = owned_;
-    const HANDLE handle = ToHandle(native_);
-    const bool held = held_;
-    Forget();
-    if (!held || !owned) {
-        return 0;
-    }
-    return CloseHandle(handle) ? 0 : LastCode();
-}
-
-IoCode OpenFileForReading(const std::string& name, FileHandle& file) noexcept {
-    return Open(name, GENERIC_READ, OPEN_EXISTING, file);
-}
-
-IoCode OpenFileForWriting(const std::string& name, FileHandle& file) noexcept {
-    return Open(name, GENERIC_WRITE, CREATE_ALWAYS, file);
-}
-
-FileHandle StandardInput() noexcept {
-    return FileHandle::Borrowing(ToNative(GetStdHandle(STD_INPUT_HANDLE)));
-}
-
-FileHandle StandardOutput() noexcept {
-    return FileHandle::Borrowing(ToNative(GetStdHandle(STD_OUTPUT_HANDLE)));
-}
-
-bool HasStandardOutput() noexcept {
-    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
-}
-
-bool IsConsole(const FileHandle& file) noexcept {
-    DWORD mode = 0;
-    return file.IsHeld() && GetConsoleMode(ToHandle(file.Get()), &mode) != 0;
-}
-
-IoCode Read(FileHandle& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
-    got = 0;
-    DWORD count = 0;
-    if (!ReadFile(ToHandle(file.Get()), buffer, static_cast<DWORD>(std::min(capacity, kMaxChunk)),
-                  &count, nullptr)) {
-        const IoCode code = LastCode();
-        return code == ERROR_BROKEN_PIPE ? 0 : code;  // the writer of a pipe has gone: its end
-    }
-    got = count;
-    return 0;
-}
-
-IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept {
-    while (count > 0) {
-        DWORD written = 0;
-        if (!WriteFile(ToHandle(file.Get()), bytes, static_cast<DWORD>(std::min(count, kMaxChunk)),
-                       &written, nullptr)) {
-            return LastCode();
-        }
-        if (written == 0) {
-            return ERROR_DISK_FULL;  // no progress at all: the device has no room
-        }
-        bytes += written;
-        count -= written;
-    }
-    return 0;
-}
 
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     // OPEN_EXISTING: the target is neither created nor emptied, yet the access and
@@ -338,16 +242,6 @@ IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
         tempName, file);
 }
 
-IoCode Flush(FileHandle& file) noexcept {
-    return FlushFileBuffers(ToHandle(file.Get())) ? 0 : LastCode();
-}
-
-IoCode SeekToStart(FileHandle& file) noexcept {
-    return SetFilePointerEx(ToHandle(file.Get()), LARGE_INTEGER{}, nullptr, FILE_BEGIN)
-               ? 0
-               : LastCode();
-}
-
 IoCode ReplaceTarget(FileHandle& held, const std::string& from, const std::string& to,
                      ReplaceRoad road) {
     const DWORD attributes = GetFileAttributesA(to.c_str());
@@ -376,32 +270,6 @@ IoCode MoveReplacing(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : LastCode();
-}
-
-std::string JoinPath(const std::string& folder, std::string_view leaf) {
-    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
-    return folder + (separated ? "" : "\\") + std::string(leaf);
-}
-
-IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
-    WIN32_FIND_DATAA found{};
-    const HANDLE first = FindFirstFileA(JoinPath(folder, "*").c_str(), &found);
-    if (first == INVALID_HANDLE_VALUE) {
-        const IoCode code = LastCode();
-        return code == ERROR_FILE_NOT_FOUND ? 0 : code;  // nothing in it at all
-    }
-    const OwnedSearch search(first);
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            names.emplace_back(found.cFileName);
-        }
-    } while (FindNextFileA(first, &found));
-    const IoCode code = LastCode();
-    return code == ERROR_NO_MORE_FILES ? 0 : code;
-}
-
-void RemoveFileQuietly(const std::string& name) noexcept {
-    DeleteFileA(name.c_str());
 }
 
 }  // namespace tw::platform
