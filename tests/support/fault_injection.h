@@ -124,7 +124,7 @@ class FaultyFileSystem final : public platform::FileSystem {
     platform::IoCode Flush(platform::FileHandle& file) noexcept override;
     platform::IoCode SeekToStart(platform::FileHandle& file) noexcept override;
     platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
-    platform::IoCode ResolveFinalName(const std::string& name, std::string& finalName) override;
+    platform::IoCode ResolveFinalName(const std::string& name, platform::SaveName& chosen) override;
     void RemoveStaleTempFiles(const std::string& target) override {
         inner_.RemoveStaleTempFiles(target);
     }

@@ -17,6 +17,7 @@
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
+#include "text_file.h"
 
 namespace tw {
 namespace {
@@ -341,6 +342,47 @@ TEST_F(SaveRoadTest, TargetThatIsASymbolicLinkStaysALink) {
     test::WriteFileBytes(real, "changed behind the link");
     EXPECT_EQ(test::ReadFileBytes(target), "changed behind the link") << "the link is gone";
     ExpectNothingLeftBehind({"layout.twr", "real"});
+}
+
+// A symbolic link that leads nowhere yet: the save writes through it, as a plain open of
+// the link would, so the link stays and the file it names is made; a save that fails
+// before makes none. Where the link leads into a missing folder, the save fails as that
+// open fails.
+TEST_F(SaveRoadTest, TargetThatIsALinkToNoFileYetGetsThatFileMade) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine shows a symbolic link that leads nowhere as no file at all";
+#else
+    std::filesystem::create_directory(folder.Path() / "real");
+    const std::string real = folder / "real/layout.twr";
+    ASSERT_EQ(test::MakeSymbolicLink(real, target), "");
+    MakeAWrongTypeStopTheSave();
+    EXPECT_EQ(SaveFailure(target), kWrongType);
+    EXPECT_FALSE(test::FileExists(real));
+    registry.SetString(kTableKey + "Zustand", "Bold", "0");
+
+    transfer.Save(target, ReportType::Table);
+    EXPECT_TRUE(std::filesystem::is_symlink(target)) << "the link was replaced";
+    EXPECT_EQ(test::ReadFileBytes(real), saved);
+    EXPECT_EQ(test::FolderEntries(folder.Path() / "real"), std::vector<std::string>{"layout.twr"});
+    ExpectNothingLeftBehind({"layout.twr", "real"});
+
+    const std::string intoNoFolder = folder / "into-no-folder.twr";
+    ASSERT_EQ(test::MakeSymbolicLink(folder / "no-folder/layout.twr", intoNoFolder), "");
+    std::string plainOpen;
+    try {
+        TextFile file;
+        file.Bind(intoNoFolder);
+        file.OpenForWriting();
+        file.IOTest();
+    } catch (const EInOutError& e) {
+        plainOpen = e.Message();
+    }
+    ASSERT_NE(plainOpen, "");
+    EXPECT_EQ(SaveFailure(intoNoFolder), plainOpen);
+    EXPECT_TRUE(std::filesystem::is_symlink(intoNoFolder));
+    std::filesystem::remove(intoNoFolder);
+    ExpectNothingLeftBehind({"layout.twr", "real"});
+#endif
 }
 
 // What a killed save left beside the target goes; the temporary file of a save running

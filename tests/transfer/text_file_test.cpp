@@ -638,7 +638,9 @@ class ConsoleStandIn final : public platform::FileSystem {
     platform::IoCode ProbeWriteTarget(const std::string&, platform::TargetKind&) override {
         return 5;
     }
-    platform::IoCode ResolveFinalName(const std::string&, std::string&) override { return 5; }
+    platform::IoCode ResolveFinalName(const std::string&, platform::SaveName&) override {
+        return 5;
+    }
     void RemoveStaleTempFiles(const std::string&) override {}
     platform::IoCode CreateTempFileBeside(const std::string&, std::string&,
                                           platform::FileHandle&) override {
@@ -919,30 +921,67 @@ TEST_F(TextFileTest, ReplacingAFolderIsRefused) {
     EXPECT_EQ(ReadFileBytes(source), "new");
 }
 
-// The file a plain write reaches: a link is followed, a full name comes back for a
-// relative one, and a missing file is reported as the opens report it.
-TEST_F(TextFileTest, TheFinalNameFollowsSymbolicLinks) {
-    const std::string real = Name("real.twr");
-    const std::string link = Name("link.twr");
+// The name a save replaces is the given one, also where a link lies on the way; only a
+// target that is itself a symbolic link is followed to its file (a relative link's file
+// by its full name), and one that leads nowhere is written through in place. Wine shows
+// a link as a plain file: there the name it resolves is taken wherever it differs
+// (the rule for Windows itself is stated in save_name_test.cpp).
+TEST_F(TextFileTest, OnlyATargetThatIsASymbolicLinkIsFollowed) {
+    fs::create_directory(folder_.Path() / "real");
+    const std::string real = platform::JoinPath(Name("real"), "layout.twr");
+    const std::string missing = platform::JoinPath(Name("real"), "missing.twr");
     WriteFileBytes(real, "bytes");
-    const std::string whyNot = test::MakeSymbolicLink(real, link);
-    if (!whyNot.empty()) {
-        GTEST_SKIP() << whyNot;
+    const std::string link = Name("link.twr");
+    const std::string nowhere = Name("nowhere.twr");
+    std::vector<std::pair<std::string, std::string>> links = {{real, link}, {missing, nowhere}};
+#ifndef _WIN32
+    // Wine would show the linked folder as a folder of its own, and remove what is in it.
+    const std::string viaLinkedFolder = platform::JoinPath(Name("linked"), "layout.twr");
+    links.emplace_back(Name("real"), Name("linked"));
+#endif
+    for (const auto& [to, from] : links) {
+        const std::string whyNot = test::MakeSymbolicLink(to, from);
+        if (!whyNot.empty()) {
+            GTEST_SKIP() << whyNot;
+        }
     }
-    std::string finalName;
-    ASSERT_EQ(platform::ResolveFinalName(link, finalName), 0);
-    EXPECT_EQ(finalName, real);
-    ASSERT_EQ(platform::ResolveFinalName(real, finalName), 0);
-    EXPECT_EQ(finalName, real);
+    struct Case {
+        const char* what;
+        std::string given;
+        platform::SaveName expected;
+    };
+    std::vector<Case> cases = {
+        {"a plain file", real, {real, false}},
+        {"a missing file", missing, {missing, false}},
+        {"a link to a file", link, {real, false}},
+#ifdef _WIN32
+        {"a link that leads nowhere: Wine shows no such link", nowhere, {nowhere, false}},
+#else
+        {"a link that leads nowhere", nowhere, {nowhere, true}},
+        {"a file in a linked folder", viaLinkedFolder, {viaLinkedFolder, false}},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SaveName chosen;
+        ASSERT_EQ(platform::ResolveFinalName(c.given, chosen), 0);
+        EXPECT_EQ(chosen.name, c.expected.name);
+        EXPECT_EQ(chosen.inPlace, c.expected.inPlace);
+    }
     {
         const WorkingDirectory here(folder_.Path());
-        ASSERT_EQ(platform::ResolveFinalName("link.twr", finalName), 0);
+        platform::SaveName chosen;
+        ASSERT_EQ(platform::ResolveFinalName("link.twr", chosen), 0);
+        EXPECT_EQ(chosen.name, real);
+        const std::string relative = platform::JoinPath("real", "layout.twr");
+        ASSERT_EQ(platform::ResolveFinalName(relative, chosen), 0);
+        EXPECT_EQ(chosen.name, relative) << "a relative name that is no link stays as given";
     }
-    EXPECT_EQ(finalName, real);
-    EXPECT_EQ(platform::ResolveFinalName(Name("missing.twr"), finalName), 2);
     // The scratch folder's removal (std::filesystem under Wine) does not return from a
-    // link to a file beside it: the link goes first.
-    platform::RemoveFileQuietly(link);
+    // link to a file beside it: the links go first.
+    for (const auto& made : links) {
+        platform::RemoveFileQuietly(made.second);
+    }
 }
 
 }  // namespace

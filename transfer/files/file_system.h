@@ -35,7 +35,7 @@ class FileSystem {
 
     // What the save needs to put a finished file in place (see save_road.h).
     virtual IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) = 0;
-    virtual IoCode ResolveFinalName(const std::string& name, std::string& finalName) = 0;
+    virtual IoCode ResolveFinalName(const std::string& name, SaveName& chosen) = 0;
     virtual void RemoveStaleTempFiles(const std::string& target) = 0;
     virtual IoCode CreateTempFileBeside(const std::string& target, std::string& tempName,
                                         FileHandle& file) = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "file_handle.h"
+#include "save_name.h"
 
 namespace tw::platform {
 
@@ -36,11 +37,11 @@ inline constexpr IoCode kReplacementNotMovedOldRenamed = 1177;
 // file or a folder, 32 held open by another program ...). On success sets `kind`.
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind);
 
-// The name of the file that the existing `name` reaches once every symbolic link on the
-// way is followed: the file a plain write of `name` changes. Its folder is where the
-// temporary file goes and its name the one replaced, so that a link stays a link. Where
-// `name` already names that file, it is `name` itself, as given (relative or not).
-IoCode ResolveFinalName(const std::string& name, std::string& finalName);
+// The name under which a save replaces the existing or missing target `name`, and
+// whether it must write through `name` in place instead (save_name.h): the name as
+// given, unless `name` is itself a symbolic link, which is followed to the file it leads
+// to. Its folder is where the temporary file goes.
+IoCode ResolveFinalName(const std::string& name, SaveName& chosen);
 
 // Removes what killed saves of `target` left behind: files of the temporary names made
 // for it (temp_names.h), beside it and in the system's folder for temporary files, that

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -61,14 +62,20 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     return 0;
 }
 
-IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(name.c_str(), nullptr),
-                                                               &std::free);
-    if (!resolved) {
-        return OpenFailureCode(name, errno);
+IoCode ResolveFinalName(const std::string& name, SaveName& chosen) {
+    TargetFacts facts;
+    struct stat entry {};
+    facts.symbolicLink = lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    facts.longestName = PATH_MAX - 1;
+    if (facts.symbolicLink) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(name.c_str(), nullptr),
+                                                                   &std::free);
+        if (resolved) {  // else the link leads nowhere yet
+            facts.finalName = resolved.get();
+            facts.finalIsGiven = *facts.finalName == FullName(name);
+        }
     }
-    // A name that already names the file itself (no link on the way) stays the one used.
-    finalName = FullName(name) == resolved.get() ? name : std::string(resolved.get());
+    chosen = ChooseSaveName(name, facts);
     return 0;
 }
 

@@ -135,6 +135,65 @@ IoCode ReplaceOnce(FileHandle& held, const std::string& from, const std::string&
                : LastCode();
 }
 
+// Whether the entry `name` is itself a symbolic link (its reparse tag), not the file
+// it leads to: FindFirstFileA does not follow the last link, so a link that leads
+// nowhere is seen too. Wine shows no tag on a Linux symbolic link.
+bool IsSymbolicLink(const std::string& name) {
+    if (FolderAndLeaf(name).second.find_first_of("*?") != std::string::npos) {
+        return false;  // a pattern, not a name: no file has such a name
+    }
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           found.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+}
+
+// The name of the file that `name` reaches once every link on the way is followed, as
+// the ANSI functions take it ("\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as
+// "\\server\...").
+IoCode FinalNameOf(const std::string& name, std::string& finalName) {
+    // No access is asked for: the handle only names the file.
+    const HANDLE handle =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return LastCode();
+    }
+    const FileHandle named = FileHandle::Owning(ToNative(handle));
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    // A call with too little room answers the room it needs; Vista counts the NUL in the
+    // length of a name it wrote, later systems do not.
+    std::string resolved(MAX_PATH, '\0');
+    for (int attempt = 0;; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleA(handle, resolved.data(),
+                                                       static_cast<DWORD>(resolved.size()), kFlags);
+        if (length == 0) {
+            return LastCode();
+        }
+        if (length < resolved.size()) {
+            break;
+        }
+        if (attempt == 2) {
+            return ERROR_FILENAME_EXCED_RANGE;  // the name keeps growing
+        }
+        resolved.assign(length + 1, '\0');
+    }
+    resolved.resize(std::strlen(resolved.c_str()));
+    constexpr std::string_view kLongPrefix = "\\\\?\\";
+    constexpr std::string_view kUncPrefix = "\\\\?\\UNC\\";
+    if (resolved.rfind(kUncPrefix, 0) == 0) {
+        resolved.replace(0, kUncPrefix.size(), "\\\\");
+    } else if (resolved.rfind(kLongPrefix, 0) == 0) {
+        resolved.erase(0, kLongPrefix.size());
+    }
+    finalName = std::move(resolved);
+    return 0;
+}
+
 }  // namespace
 
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
@@ -169,45 +228,19 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     return 0;
 }
 
-IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
-    // No access is asked for: the handle only names the file.
-    const HANDLE handle =
-        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return LastCode();
-    }
-    const FileHandle named = FileHandle::Owning(ToNative(handle));
-    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    // A call with too little room answers the room it needs; Vista counts the NUL in the
-    // length of a name it wrote, later systems do not.
-    std::string resolved(MAX_PATH, '\0');
-    for (int attempt = 0;; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleA(handle, resolved.data(),
-                                                       static_cast<DWORD>(resolved.size()), kFlags);
-        if (length == 0) {
-            return LastCode();
+IoCode ResolveFinalName(const std::string& name, SaveName& chosen) {
+    TargetFacts facts;
+    facts.underWine = RunsUnderWine();
+    facts.symbolicLink = IsSymbolicLink(name);
+    facts.longestName = MAX_PATH - 1;
+    if (facts.underWine || facts.symbolicLink) {
+        std::string finalName;
+        if (FinalNameOf(name, finalName) == 0) {
+            facts.finalIsGiven = SameName(finalName, FullName(name));
+            facts.finalName = std::move(finalName);
         }
-        if (length < resolved.size()) {
-            break;
-        }
-        if (attempt == 2) {
-            return ERROR_FILENAME_EXCED_RANGE;  // the name keeps growing
-        }
-        resolved.assign(length + 1, '\0');
     }
-    resolved.resize(std::strlen(resolved.c_str()));
-    // "\\?\C:\..." and "\\?\UNC\server\..." become names the ANSI functions take.
-    constexpr std::string_view kLongPrefix = "\\\\?\\";
-    constexpr std::string_view kUncPrefix = "\\\\?\\UNC\\";
-    if (resolved.rfind(kUncPrefix, 0) == 0) {
-        resolved.replace(0, kUncPrefix.size(), "\\\\");
-    } else if (resolved.rfind(kLongPrefix, 0) == 0) {
-        resolved.erase(0, kLongPrefix.size());
-    }
-    // A name that already names the file itself (no link on the way) stays the one used:
-    // it works, where a full name may be too long for the ANSI functions.
-    finalName = SameName(resolved, FullName(name)) ? name : std::move(resolved);
+    chosen = ChooseSaveName(name, facts);
     return 0;
 }
 

@@ -30,8 +30,8 @@ class OperatingSystemFiles final : public FileSystem {
     IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) override {
         return platform::ProbeWriteTarget(name, kind);
     }
-    IoCode ResolveFinalName(const std::string& name, std::string& finalName) override {
-        return platform::ResolveFinalName(name, finalName);
+    IoCode ResolveFinalName(const std::string& name, SaveName& chosen) override {
+        return platform::ResolveFinalName(name, chosen);
     }
     void RemoveStaleTempFiles(const std::string& target) override {
         platform::RemoveStaleTempFiles(target);
