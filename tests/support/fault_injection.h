@@ -136,6 +136,9 @@ class FaultyFileSystem final : public platform::FileSystem {
                                    const std::string& to) override;
     platform::IoCode MoveReplacing(const std::string& from, const std::string& to) override;
     void RemoveFileQuietly(const std::string& name) override { inner_.RemoveFileQuietly(name); }
+    platform::IoCode MarkReadOnly(const std::string& name) override {
+        return inner_.MarkReadOnly(name);
+    }
     platform::IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) override;
     platform::IoCode CreateFolder(const std::string& name) override;
     platform::IoCode NameExists(const std::string& name, bool& exists) override;

@@ -16,6 +16,8 @@
 #include "scope_exit.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
+#include "temp_names.h"
+#include "temp_owner.h"
 #include "test_registry.h"
 #include "text_file.h"
 
@@ -385,18 +387,25 @@ TEST_F(SaveRoadTest, TargetThatIsALinkToNoFileYetGetsThatFileMade) {
 #endif
 }
 
-// What a killed save left beside the target goes; the temporary file of a save running
-// at the same moment (held open) stays, and so does every file of another name.
+// What a killed save of this computer left beside the target goes; the temporary file of
+// a save running at the same moment (held open) stays, and so does an earlier version's
+// younger than an hour (its maker is not known) and every file of another name.
 TEST_F(SaveRoadTest, LeftoversOfKilledSavesAreRemovedButARunningSavesFileIsKept) {
     test::WriteFileBytes(target, "old");
-    test::WriteFileBytes(target + ".0a1b2c.tmp", "left by a killed save");
+    const std::uint32_t killed = test::IdOfAnEndedProcess();
+    ASSERT_NE(killed, 0u);
+    const platform::TempOwner killedHere{platform::ThisProcessAsOwner().computer, killed};
+    test::WriteFileBytes(folder / platform::TempLeaf("layout.twr", killedHere, 1),
+                         "left by a killed save");
+    test::WriteFileBytes(target + ".0a1b2c.tmp", "left by an earlier version");
     test::WriteFileBytes(folder / "other.twr.0a1b2c.tmp", "another target's");
     std::string running;
     platform::FileHandle held;
     ASSERT_EQ(platform::CreateTempFileBeside(target, running, held), 0);
     transfer.Save(target, ReportType::Table);
     EXPECT_EQ(test::ReadFileBytes(target), saved);
-    std::vector<std::string> expected = {"layout.twr", "other.twr.0a1b2c.tmp",
+    std::vector<std::string> expected = {"layout.twr", "layout.twr.0a1b2c.tmp",
+                                         "other.twr.0a1b2c.tmp",
                                          std::filesystem::path(running).filename().string()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test::FolderEntries(folder.Path()), expected);

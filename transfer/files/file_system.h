@@ -47,6 +47,8 @@ class FileSystem {
                                  const std::string& to) = 0;
     virtual IoCode MoveReplacing(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFileQuietly(const std::string& name) = 0;
+    // Keeps a file from every save's sweep of leftovers (temp_names.h).
+    virtual IoCode MarkReadOnly(const std::string& name) = 0;
 
     // What the backups need of their folder (see folders.h).
     virtual IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;

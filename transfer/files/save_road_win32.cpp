@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "folders.h"
+#include "leftovers.h"
 #include "save_road.h"
 #include "temp_names.h"
+#include "temp_owner.h"
 #include "win32_file_codes.h"
 
 namespace tw::platform {
@@ -26,16 +28,17 @@ std::pair<std::string, std::string> FolderAndLeaf(const std::string& name) {
     return {name.substr(0, end + 1), name.substr(end + 1)};
 }
 
-// Creates a new, empty file named `nameFor(number)`, held open for reading and writing:
-// others may read it and rename it (MoveFileExA opens it for deleting, sharing all), but
-// neither write nor remove it, which keeps another save from taking it for a leftover.
+// Creates a new, empty temporary file of `head` in `folder` (temp_names.h), made by this
+// process, held open for reading and writing: others may read it and rename it
+// (MoveFileExA opens it for deleting, sharing all), but neither write nor remove it.
 // Never one that exists.
-template <typename NameFor>
-IoCode CreateUniqueFile(NameFor nameFor, std::string& name, FileHandle& file) {
-    const auto seed = static_cast<std::uint32_t>(GetTickCount64()) ^ (GetCurrentProcessId() << 12);
+IoCode CreateUniqueFile(const std::string& folder, const std::string& head, std::string& name,
+                        FileHandle& file) {
+    const TempOwner owner = ThisProcessAsOwner();
+    const auto seed = static_cast<std::uint32_t>(GetTickCount64());
     IoCode code = ERROR_FILE_EXISTS;
     for (std::uint32_t attempt = 0; attempt < 100 && code == ERROR_FILE_EXISTS; ++attempt) {
-        std::string candidate = nameFor(seed + attempt * 0x9E3779B1u);
+        std::string candidate = folder + TempLeaf(head, owner, seed + attempt * 0x9E3779B1u);
         const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
                                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -70,18 +73,13 @@ std::string SystemTempFolder() {
     return length == 0 || length > MAX_PATH ? std::string() : std::string(folder, length);
 }
 
-// Removes the files in `folder` that `isLeftover` picks and that nobody holds open:
-// opened for deleting and sharing nothing, a held one refuses.
-template <typename Test>
-void RemoveLeftovers(const std::string& folder, Test isLeftover) {
-    std::vector<std::string> names;
-    ListFiles(folder, names);  // what cannot be listed now is left for the next save
-    for (const std::string& leaf : names) {
-        if (!isLeftover(leaf)) {
-            continue;
-        }
-        const HANDLE leftover = CreateFileA(JoinPath(folder, leaf).c_str(), DELETE, 0, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+// Removes the abandoned temporary files of `head` in `folder` (leftovers.h) that nobody
+// holds open: opened for deleting and sharing nothing, a held one refuses, and so does a
+// read-only one.
+void RemoveLeftovers(const std::string& folder, const std::string& head) {
+    for (const std::string& name : AbandonedTempFiles(folder, head)) {
+        const HANDLE leftover = CreateFileA(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (leftover != INVALID_HANDLE_VALUE) {
             CloseHandle(leftover);
         }
@@ -247,12 +245,8 @@ IoCode ResolveFinalName(const std::string& name, SaveName& chosen) {
 void RemoveStaleTempFiles(const std::string& target) noexcept {
     try {
         const auto [folder, leaf] = FolderAndLeaf(target);
-        RemoveLeftovers(folder,
-                        [&](const std::string& entry) { return IsTempFileOf(entry, leaf); });
-        const std::string fullTarget = FullName(target);
-        RemoveLeftovers(SystemTempFolder(), [&](const std::string& entry) {
-            return IsElsewhereTempFileOf(entry, fullTarget);
-        });
+        RemoveLeftovers(folder, leaf);
+        RemoveLeftovers(SystemTempFolder(), ElsewhereHead(FullName(target)));
     } catch (...) {
         // No memory for the names: the leftovers stay for the next save.
     }
@@ -260,8 +254,7 @@ void RemoveStaleTempFiles(const std::string& target) noexcept {
 
 IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file) {
     const auto [folder, leaf] = FolderAndLeaf(target);
-    return CreateUniqueFile(
-        [&](std::uint32_t number) { return TempFileName(folder, leaf, number); }, tempName, file);
+    return CreateUniqueFile(folder, leaf, tempName, file);
 }
 
 IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file) {
@@ -269,10 +262,7 @@ IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
     if (folder.empty()) {
         return ERROR_PATH_NOT_FOUND;
     }
-    const std::string fullTarget = FullName(target);
-    return CreateUniqueFile(
-        [&](std::uint32_t number) { return folder + ElsewhereTempLeaf(fullTarget, number); },
-        tempName, file);
+    return CreateUniqueFile(folder, ElsewhereHead(FullName(target)), tempName, file);
 }
 
 IoCode ReplaceTarget(FileHandle& held, const std::string& from, const std::string& to,

@@ -71,6 +71,10 @@ void SaveTarget::PutInPlace() {
             const platform::IoCode moved = files_.MoveReplacing(temporaryName_, target_);
             const std::string kept = std::exchange(temporaryName_, {});
             if (moved != 0) {
+                // The one complete copy, named in the message: read-only, so that no save's
+                // sweep takes it for a leftover before the user has taken it. Where even
+                // that fails, it is kept all the same.
+                files_.MarkReadOnly(kept);
                 throw EInOutError(moved, kept);
             }
             return;

@@ -4,13 +4,14 @@
 //      Its name is kept as given, unless the target is itself a symbolic link: that is
 //      followed, the file it reaches gets the lines, and the link stays a link
 //      (save_name.h).
-//   2. What killed saves of this target left behind is removed.
+//   2. What killed saves of this target left behind is removed: never the file of a save
+//      still running, here or on another computer (temp_names.h).
 //   3. The lines go to a new temporary file beside the target, held open until it has
 //      taken the target's name, so that no other save takes it for a leftover.
 //   4. Once complete, the temporary file is flushed to the disk and takes the target's
 //      name in one step (ReplaceTarget). Where the system stops half-way, the temporary
-//      file is the one complete copy: it is renamed once more, or kept and named in the
-//      message, never removed.
+//      file is the one complete copy: it is renamed once more, or kept, read-only, and
+//      named in the message, never removed.
 // Where that road is blocked but a plain write of the target works, the finished
 // temporary file is copied into the target in place, and the target flushed:
 //   - the target's folder takes no new file, or its name leaves no room for the

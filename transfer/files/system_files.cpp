@@ -54,6 +54,7 @@ class OperatingSystemFiles final : public FileSystem {
         return platform::MoveReplacing(from, to);
     }
     void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
+    IoCode MarkReadOnly(const std::string& name) override { return platform::MarkReadOnly(name); }
 
     IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) override {
         return platform::ListFiles(folder, names);
