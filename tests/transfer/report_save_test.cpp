@@ -346,14 +346,13 @@ TEST_F(SaveRoadTest, TargetThatIsASymbolicLinkStaysALink) {
     ExpectNothingLeftBehind({"layout.twr", "real"});
 }
 
+#ifndef _WIN32
 // A symbolic link that leads nowhere yet: the save writes through it, as a plain open of
 // the link would, so the link stays and the file it names is made; a save that fails
 // before makes none. Where the link leads into a missing folder, the save fails as that
-// open fails.
+// open fails. Natively only: Wine shows such a link as no file at all (the decision for
+// Windows is in save_name_test.cpp).
 TEST_F(SaveRoadTest, TargetThatIsALinkToNoFileYetGetsThatFileMade) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Wine shows a symbolic link that leads nowhere as no file at all";
-#else
     std::filesystem::create_directory(folder.Path() / "real");
     const std::string real = folder / "real/layout.twr";
     ASSERT_EQ(test::MakeSymbolicLink(real, target), "");
@@ -384,8 +383,8 @@ TEST_F(SaveRoadTest, TargetThatIsALinkToNoFileYetGetsThatFileMade) {
     EXPECT_TRUE(std::filesystem::is_symlink(intoNoFolder));
     std::filesystem::remove(intoNoFolder);
     ExpectNothingLeftBehind({"layout.twr", "real"});
-#endif
 }
+#endif
 
 // What a killed save of this computer left beside the target goes; the temporary file of
 // a save running at the same moment (held open) stays, and so does an earlier version's
