@@ -923,8 +923,12 @@ TEST_F(TextFileTest, TheSweepRemovesOnlyAbandonedLeftovers) {
     }
 }
 
+// The sweep looks for leftovers there too.
 TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory) {
     const WorkingDirectory here(folder_.Path());
+    const std::uint32_t ended = test::IdOfAnEndedProcess();
+    ASSERT_NE(ended, 0u);
+    const platform::TempOwner endedHere{platform::ThisProcessAsOwner().computer, ended};
     std::vector<std::string> targets = {"target.twr"};
 #ifdef _WIN32
     // "C:target.twr" names a file in drive C's working folder, not in its root.
@@ -938,6 +942,10 @@ TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory
         EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 1u) << temp;
         held.Close();
         platform::RemoveFileQuietly(temp);
+
+        WriteFileBytes(Name(platform::TempLeaf("target.twr", endedHere, 1)), "left behind");
+        platform::RemoveStaleTempFiles(target);
+        EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty()) << "the leftover stays";
     }
 }
 

@@ -28,8 +28,10 @@ struct FoundFile {
     std::int64_t ageSeconds = 0;  // since its last write, by this computer's clock
 };
 
-// The files (not folders, not symbolic links) in `folder` (empty: the working directory)
-// whose names begin with `head` and end with `tail`. Windows is asked for exactly those
+// The files (not folders, not symbolic links) in `folder` whose names begin with `head`
+// and end with `tail`. `folder` is the front of the files' names, as a name's folder part
+// is: empty for the working directory, else ending in a separator or, on Windows, in the
+// ':' of a drive's working folder ("C:"). Windows is asked for exactly those
 // (FindFirstFileA with "<head>*<tail>"), so that a folder of many other files costs
 // little; it matches 8.3 names as well, so a file may come back whose own name does not
 // fit: the caller checks each name. 3 where the folder does not exist.

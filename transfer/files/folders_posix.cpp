@@ -76,7 +76,7 @@ IoCode FindFiles(const std::string& folder, const std::string& head, const std::
             continue;  // only the names asked for cost a look at the file
         }
         struct stat status {};
-        if (lstat(JoinPath(folder, name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        if (lstat((folder + std::string(name)).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
             found.push_back({std::string(name), (status.st_mode & 0222) == 0,
                              static_cast<std::int64_t>(now - status.st_mtime)});
         }

@@ -49,7 +49,7 @@ IoCode FindFiles(const std::string& folder, const std::string& head, const std::
                                          time.dwLowDateTime);
     };
     WIN32_FIND_DATAA entry{};
-    const HANDLE first = FindFirstFileA(JoinPath(folder, head + "*" + tail).c_str(), &entry);
+    const HANDLE first = FindFirstFileA((folder + head + "*" + tail).c_str(), &entry);
     if (first == INVALID_HANDLE_VALUE) {
         const IoCode code = LastCode();
         return code == ERROR_FILE_NOT_FOUND ? 0 : code;  // nothing of that pattern

@@ -15,7 +15,7 @@ std::vector<std::string> AbandonedTempFiles(const std::string& folder, const std
     for (const FoundFile& file : found) {
         const LeftoverFacts facts{ParseTempLeaf(file.name, head), file.readOnly, file.ageSeconds};
         if (IsAbandoned(facts, thisComputer, ProcessRuns)) {
-            abandoned.push_back(JoinPath(folder, file.name));
+            abandoned.push_back(folder + file.name);
         }
     }
     return abandoned;

@@ -8,7 +8,8 @@
 
 namespace tw::platform {
 
-// The full names of the files in `folder` that are temporary files of `head`
+// The names of the files in `folder` (a name's folder part, as FindFiles takes it) that
+// are temporary files of `head`
 // (temp_names.h) and abandoned (IsAbandoned, with this computer and its processes).
 // Only files of that head are looked at; failures leave them for the next save.
 std::vector<std::string> AbandonedTempFiles(const std::string& folder, const std::string& head);
