@@ -1,5 +1,6 @@
 #include "bench_inputs.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,6 +44,17 @@ std::string DistinctEntries(std::size_t count) {
                 n + "\",\"12\",\"Arial\",\"8\"\r\n";
     }
     return text;
+}
+
+void FillFolder(const std::string& folder, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, i % 2 == 0 ? "Bericht %05zu.twr" : "~DF%05zu.tmp", i);
+        const std::ofstream created(fs::path(folder) / leaf, std::ios::binary);
+        if (!created) {
+            throw std::runtime_error("cannot write " + folder + " " + leaf);
+        }
+    }
 }
 
 ScratchFolder::ScratchFolder() {

@@ -23,6 +23,11 @@ std::string LineWithCaption(std::string_view caption);
 // entries as lines reach the registry.
 std::string DistinctEntries(std::size_t count);
 
+// The files of a full folder beside which a save writes: `count` empty files, half of
+// them other reports ("Bericht 00001.twr" ...), half temporary files of other programs
+// ("~DF00002.tmp" ...), none of them ours. Written into `folder`, which must exist.
+void FillFolder(const std::string& folder, std::size_t count);
+
 // A folder of its own below the system's temporary folder, removed with its files.
 class ScratchFolder {
   public:

@@ -69,6 +69,7 @@ def native(path):
     # name -> repetition -> value
     speed = defaultdict(dict)
     per_item = defaultdict(dict)
+    wall_seconds = defaultdict(dict)  # the full-folder figures, wall-clock
     for b in runs["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
@@ -77,6 +78,8 @@ def native(path):
             speed[name][rep] = b["bytes_per_second"]
         if "items_per_second" in b:
             per_item[name][rep] = 1e9 / b["items_per_second"]  # ns of CPU per line
+        if name.startswith(("Sweep/", "Save/")):
+            wall_seconds[name.split("/")[0] + "/" + name.split("/")[1]][rep] = b["real_time"] * 1e-3
 
     context = runs["context"]
     print("Native, thread CPU time ({} repetitions, interleaved; load average at start {})".format(
@@ -105,6 +108,12 @@ def native(path):
             print_row("per byte: {} MB line / {} MB line".format(longer, shorter), ours, floor,
                       (1, "x", 2), "floor")
 
+    if wall_seconds:
+        print("  A save beside 50,000 other files, against an empty folder (wall-clock):")
+        for kind, title in (("Sweep", "sweep of leftovers"), ("Save", "save, 38 slots")):
+            if kind + "/1" in wall_seconds and kind + "/0" in wall_seconds:
+                print_row(title, wall_seconds[kind + "/1"], wall_seconds[kind + "/0"], MS, "empty folder")
+
     loads = sorted((n for n in per_item if n.startswith("LoadIntoMemoryRegistry/")),
                    key=lambda n: int(n.split("/")[1]))
     if loads:
@@ -132,6 +141,11 @@ WINE_FIGURES = [
     ("A load with its backup against the same load without (/nobackup)", [
         ("load_38_backup", "load, 38 lines, in process", "no_backup", None),
         ("load_38_backup_process", "load, 38 lines, whole process", "no_backup", None),
+    ]),
+    ("A save beside 50,000 other files, against the same in an empty folder", [
+        ("sweep_full_folder", "sweep of leftovers, target's folder full", "empty_folder", None),
+        ("sweep_full_temp", "sweep of leftovers, %TEMP% full", "empty_folder", None),
+        ("save_38_full_folder", "save, 38 slots, target's folder full", "empty_folder", None),
     ]),
     ("The program against one empty window, windows unmanaged (as in the tests)", [
         ("startup_unmanaged", "start until shown and idle", "empty_window", None),

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bare_registry_loops.h"
 #include "bench_inputs.h"
@@ -23,6 +25,7 @@
 #include "registry_store_win32.h"
 #include "report_backup.h"
 #include "report_transfer.h"
+#include "save_road.h"
 
 namespace tw::bench {
 namespace {
@@ -109,6 +112,76 @@ void Pair(int round, const char* figure, const std::function<double()>& ours, co
     }
 }
 
+// The system's folder for temporary files (GetTempPathA: TMP, then TEMP) pointed at
+// `folder` for as long as this lives.
+class TempFolderAt {
+  public:
+    explicit TempFolderAt(const std::string& folder) {
+        for (const char* name : {"TMP", "TEMP"}) {
+            char value[MAX_PATH + 1] = {};
+            const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+            saved_.emplace_back(name, length > 0 && length < sizeof value ? value : "");
+            SetEnvironmentVariableA(name, folder.c_str());
+        }
+    }
+    TempFolderAt(const TempFolderAt&) = delete;
+    TempFolderAt& operator=(const TempFolderAt&) = delete;
+    ~TempFolderAt() {
+        for (const auto& [name, value] : saved_) {
+            SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// A save beside 50,000 other files against one in an empty folder: the sweep of
+// leftovers alone, with the target's folder full and with %TEMP% full, and the whole
+// save (which Wine slows by itself: it looks through the folder for a new file's name).
+struct FullFolder {
+    static constexpr std::size_t kOtherFiles = 50'000;
+
+    explicit FullFolder(const ScratchFolder& folder)
+        : full(folder / "full"),
+          empty(folder / "empty"),
+          fullTarget(full + "\\layout.twr"),
+          emptyTarget(empty + "\\layout.twr") {
+        CreateDirectoryA(full.c_str(), nullptr);
+        CreateDirectoryA(empty.c_str(), nullptr);
+        const double start = Now();
+        FillFolder(full, kOtherFiles);
+        std::fprintf(stderr, "wine_bench: %zu files written in %.1f s\n", kOtherFiles,
+                     Now() - start);
+    }
+
+    void Round(int round, ReportTransfer& transfer) const {
+        const auto sweep = [](const std::string& target) {
+            return Timed([&] { platform::RemoveStaleTempFiles(target); });
+        };
+        Pair(
+            round, "sweep_full_folder", [&] { return sweep(fullTarget); }, "empty_folder",
+            [&] { return sweep(emptyTarget); });
+        Pair(
+            round, "sweep_full_temp",
+            [&] {
+                const TempFolderAt temp(full);
+                return sweep(emptyTarget);
+            },
+            "empty_folder", [&] { return sweep(emptyTarget); });
+        Pair(
+            round, "save_38_full_folder",
+            [&] { return Timed([&] { transfer.Save(fullTarget, ReportType::Table); }); },
+            "empty_folder",
+            [&] { return Timed([&] { transfer.Save(emptyTarget, ReportType::Table); }); });
+    }
+
+    std::string full;
+    std::string empty;
+    std::string fullTarget;
+    std::string emptyTarget;
+};
+
 // Whether Wine leaves the programs' windows to a window manager (Wine's default) or
 // draws their frames itself (as the test prefixes have it). Read at each start.
 void SetManagedWindows(bool managed) {
@@ -184,6 +257,8 @@ int RunAll(int rounds) {
     const std::string process = Quoted(TW_TRANSFER_PROCESS_PATH);
     const std::string program = Quoted(TW_PROGRAM_PATH);  // its command line, as a script runs it
 
+    const FullFolder fullFolder(folder);
+
     PrintSample("exe_size", "ours", 0, FileSize(TW_PROGRAM_PATH));
     PrintSample("exe_size", "empty_window", 0, FileSize(TW_EMPTY_WINDOW_PATH));
 
@@ -232,6 +307,8 @@ int RunAll(int rounds) {
                 return RunToEnd("reg.exe export " + Quoted(TypeKeyForReg(table)) + " " +
                                 Quoted(exportedReg) + " /y");
             });
+
+        fullFolder.Round(round, transfer);
 
         WindowPair(round, false);
         WindowPair(round, true);

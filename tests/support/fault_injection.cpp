@@ -182,11 +182,11 @@ platform::IoCode FaultyFileSystem::ProbeWriteTarget(const std::string& name,
 }
 
 platform::IoCode FaultyFileSystem::ResolveFinalName(const std::string& name,
-                                                    std::string& finalName) {
+                                                    platform::SaveName& chosen) {
     if (MustFail(CallKind::ResolveFinalName, name)) {
         return plan_.Code();
     }
-    return inner_.ResolveFinalName(name, finalName);
+    return inner_.ResolveFinalName(name, chosen);
 }
 
 platform::IoCode FaultyFileSystem::CreateTempFileBeside(const std::string& target,

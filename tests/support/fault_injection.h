@@ -124,7 +124,7 @@ class FaultyFileSystem final : public platform::FileSystem {
     platform::IoCode Flush(platform::FileHandle& file) noexcept override;
     platform::IoCode SeekToStart(platform::FileHandle& file) noexcept override;
     platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
-    platform::IoCode ResolveFinalName(const std::string& name, std::string& finalName) override;
+    platform::IoCode ResolveFinalName(const std::string& name, platform::SaveName& chosen) override;
     void RemoveStaleTempFiles(const std::string& target) override {
         inner_.RemoveStaleTempFiles(target);
     }
@@ -136,6 +136,9 @@ class FaultyFileSystem final : public platform::FileSystem {
                                    const std::string& to) override;
     platform::IoCode MoveReplacing(const std::string& from, const std::string& to) override;
     void RemoveFileQuietly(const std::string& name) override { inner_.RemoveFileQuietly(name); }
+    platform::IoCode MarkReadOnly(const std::string& name) override {
+        return inner_.MarkReadOnly(name);
+    }
     platform::IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) override;
     platform::IoCode CreateFolder(const std::string& name) override;
     platform::IoCode NameExists(const std::string& name, bool& exists) override;

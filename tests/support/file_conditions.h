@@ -87,6 +87,28 @@ class RedirectedTempFolder {
 // CreateSymbolicLinkA answers TRUE and makes nothing). Empty where it worked, else why not.
 std::string MakeSymbolicLink(const std::string& target, const std::string& link);
 
+// The id of a process of this computer that has ended and been waited for (natively a
+// forked child, on Windows a started one), so that no process has that id for now; 0
+// where none could be started.
+std::uint32_t IdOfAnEndedProcess();
+
+// Another process of this computer that runs for as long as this lives: natively a
+// forked child that waits, on Windows a started one held suspended.
+class RunningProcess {
+  public:
+    RunningProcess();
+    RunningProcess(const RunningProcess&) = delete;
+    RunningProcess& operator=(const RunningProcess&) = delete;
+    ~RunningProcess();
+
+    // 0 where none could be started.
+    std::uint32_t Id() const { return id_; }
+
+  private:
+    std::uint32_t id_ = 0;
+    std::intptr_t handle_ = 0;  // the process's HANDLE on Windows
+};
+
 // Gives a file the hidden attribute; false where the platform has none.
 bool MarkHidden(const std::string& name);
 

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +71,34 @@ std::string MakeSymbolicLink(const std::string& target, const std::string& link)
     std::error_code error;
     std::filesystem::create_symlink(target, link, error);
     return error ? "cannot link " + link + " to " + target + ": " + error.message() : std::string();
+}
+
+std::uint32_t IdOfAnEndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    if (child < 0 || waitpid(child, nullptr, 0) != child) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(child);
+}
+
+RunningProcess::RunningProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        for (;;) {
+            pause();  // until the parent ends it
+        }
+    }
+    id_ = child > 0 ? static_cast<std::uint32_t>(child) : 0;
+}
+
+RunningProcess::~RunningProcess() {
+    if (id_ != 0) {
+        kill(static_cast<pid_t>(id_), SIGKILL);
+        waitpid(static_cast<pid_t>(id_), nullptr, 0);
+    }
 }
 
 bool MarkHidden(const std::string&) {

@@ -199,6 +199,47 @@ std::string MakeSymbolicLink(const std::string& target, const std::string& link)
     return {};
 }
 
+std::uint32_t IdOfAnEndedProcess() {
+    char commandLine[] = "cmd.exe /c exit 0";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!StartPastLostStarts([&] {
+            return CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                  nullptr, nullptr, &startup, &process);
+        })) {
+        return 0;
+    }
+    CloseHandle(process.hThread);
+    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    CloseHandle(process.hProcess);  // the last handle: the id is free from here on
+    return ended ? process.dwProcessId : 0;
+}
+
+RunningProcess::RunningProcess() {
+    char commandLine[] = "cmd.exe /c exit 0";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (StartPastLostStarts([&] {
+            return CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE,
+                                  CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                                  &process);
+        })) {
+        CloseHandle(process.hThread);
+        id_ = process.dwProcessId;
+        handle_ = ToNative(process.hProcess);
+    }
+}
+
+RunningProcess::~RunningProcess() {
+    if (id_ != 0) {
+        TerminateProcess(ToHandle(handle_), 1);
+        WaitForSingleObject(ToHandle(handle_), 60000);
+        CloseHandle(ToHandle(handle_));
+    }
+}
+
 bool MarkHidden(const std::string& name) {
     return SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_HIDDEN) != 0;
 }

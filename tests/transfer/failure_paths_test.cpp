@@ -319,6 +319,57 @@ SaveExpectation ExpectedSave(const std::vector<Call>& calls, std::size_t n,
     return {std::nullopt, lines};
 }
 
+bool CopiesInPlace(Road road) {
+    return road == Road::NoFileBeside || road == Road::NotReplaceable || road == Road::HardLinked;
+}
+
+// The sweep fails only calls that a recorded run makes: a flush that the save no longer
+// makes leaves nothing to fail. So the recorded run itself must show the flushes: the
+// temporary file's after its last write and before it takes the target's name (or is
+// copied into the target), and on a copy in place the target's after its last write and
+// before it is closed.
+void ExpectFlushesIn(const std::vector<Call>& calls, Road road) {
+    const auto find = [&](std::size_t from, auto matches) {
+        for (std::size_t i = from; i < calls.size(); ++i) {
+            if (matches(calls[i])) {
+                return i;
+            }
+        }
+        return calls.size();
+    };
+    const auto last = [&](CallKind kind, const std::string& role) {
+        std::size_t found = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].kind == kind && RoleOf(calls[i].subject) == role) {
+                found = i;
+            }
+        }
+        return found;
+    };
+    const std::string temporary = "the temporary file";
+    const std::size_t lastWrite = last(CallKind::Write, temporary);
+    ASSERT_LT(lastWrite, calls.size()) << "the lines go to a temporary file";
+    const std::size_t flush = find(lastWrite, [&](const Call& call) {
+        return call.kind == CallKind::Flush && RoleOf(call.subject) == temporary;
+    });
+    const std::size_t putInPlace = find(lastWrite, [](const Call& call) {
+        return call.kind == CallKind::ReplaceTarget ||
+               (call.kind == CallKind::OpenForWriting && RoleOf(call.subject) == "the file");
+    });
+    ASSERT_LT(putInPlace, calls.size());
+    EXPECT_LT(flush, putInPlace) << "the temporary file is not flushed before it is put in place";
+    if (!CopiesInPlace(road)) {
+        return;
+    }
+    const std::size_t targetWrite = last(CallKind::Write, "the file");
+    const std::size_t targetClose = last(CallKind::Close, "the file");
+    ASSERT_LT(targetWrite, targetClose) << "the copy in place writes the target";
+    const std::size_t targetFlush = find(targetWrite, [](const Call& call) {
+        return call.kind == CallKind::Flush && RoleOf(call.subject) == "the file";
+    });
+    EXPECT_LT(targetFlush, targetClose) << "the target is not flushed after the copy in place";
+}
+
 class SaveFailurePaths : public FailurePathsTest, public testing::WithParamInterface<RoadCase> {
   protected:
     // The target as it is before each save of `road`: none for a new target, else the
@@ -359,18 +410,19 @@ class SaveFailurePaths : public FailurePathsTest, public testing::WithParamInter
         return entries;
     }
 
+    SaveFailurePaths() { test::StoreTableLayout(registry); }
+
     const std::string kOld = "the file as it was\r\n";
     std::string link = folder / "link.twr";
     test::TempFolder systemTemp;
     test::RedirectedTempFolder redirected{systemTemp.Path().string()};
+    test::TestRegistry registry;
+    test::FaultyRegistryStore store{registry.Store(), plan};
+    ReportTransfer transfer{store, files};
 };
 
 TEST_P(SaveFailurePaths, AtEveryCallSite) {
     const Road road = GetParam().road;
-    test::TestRegistry registry;
-    test::StoreTableLayout(registry);
-    test::FaultyRegistryStore store(registry.Store(), plan);
-    ReportTransfer transfer(store, files);
 
     PrepareTarget(road);
     SetOut(plan, road);
@@ -378,6 +430,7 @@ TEST_P(SaveFailurePaths, AtEveryCallSite) {
     const std::vector<Call> calls = plan.Calls();
     const std::string saved = test::ReadFileBytes(file);
     ASSERT_GT(calls.size(), 38u * 7);
+    ExpectFlushesIn(calls, road);
     if (road == Road::HardLinked) {
         EXPECT_EQ(test::ReadFileBytes(link), saved) << "the second name sees the new bytes";
     }
@@ -406,6 +459,7 @@ TEST_P(SaveFailurePaths, AtEveryCallSite) {
             << "the save took another road";
         ExpectNothingOpen(store);
 
+        std::string kept;  // a temporary file the message names
         const bool replaceReached =
             std::any_of(plan.Calls().begin(), plan.Calls().end(),
                         [](const Call& call) { return call.kind == CallKind::ReplaceTarget; });
@@ -417,9 +471,12 @@ TEST_P(SaveFailurePaths, AtEveryCallSite) {
             const auto at = outcome->find(mark);
             ASSERT_NE(at, std::string::npos) << *outcome;
             EXPECT_EQ(outcome->substr(0, at), *expected.message + ". ");
-            const std::string kept =
-                outcome->substr(at + mark.size(), outcome->size() - at - mark.size() - 1);
+            kept = outcome->substr(at + mark.size(), outcome->size() - at - mark.size() - 1);
             EXPECT_EQ(test::ReadFileBytes(kept), saved);
+            EXPECT_EQ(
+                std::filesystem::status(kept).permissions() & std::filesystem::perms::owner_write,
+                std::filesystem::perms::none)
+                << "read-only, so that no save's sweep takes it";
             entries.push_back(std::filesystem::path(kept).filename().string());
             std::sort(entries.begin(), entries.end());
         } else {
@@ -441,10 +498,16 @@ TEST_P(SaveFailurePaths, AtEveryCallSite) {
         EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{})
             << "a temporary file left in the system's temporary folder";
 
-        // The next save goes through, and removes a kept temporary file.
+        // The next save goes through, and leaves a kept temporary file to the user.
         SetOut(plan, road);
         EXPECT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }), std::nullopt);
         EXPECT_EQ(test::ReadFileBytes(file), saved);
+        if (!kept.empty()) {
+            EXPECT_EQ(test::ReadFileBytes(kept), saved);
+            std::filesystem::permissions(kept, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+            std::filesystem::remove(kept);
+        }
         for (const std::string& entry : test::FolderEntries(folder.Path())) {
             EXPECT_EQ(entry.find(".tmp"), std::string::npos) << entry << " left behind";
         }
@@ -452,6 +515,40 @@ TEST_P(SaveFailurePaths, AtEveryCallSite) {
             return;  // one case's report is enough to go on
         }
     }
+}
+
+// A temporary file whose flush fails (a full disk or a share that reports a write only
+// then) never takes the target's place, on any road: the save stops with the flush's
+// error and the target is as it was. Asked of every flush, not of the recorded calls, so
+// that a save which skipped the flush would pass here and fail.
+TEST_P(SaveFailurePaths, AFailedFlushOfTheTemporaryFileLeavesTheTargetAsItWas) {
+    const Road road = GetParam().road;
+    PrepareTarget(road);
+
+    SetOut(plan, road);
+    plan.FailEvery(CallKind::Flush, CodeFor(CallKind::Flush));
+    EXPECT_EQ(Outcome([&] { transfer.Save(file, ReportType::Table); }),
+              EInOutError::MessageFor(CodeFor(CallKind::Flush)));
+    std::vector<std::string> flushed;
+    for (const Call& call : plan.Calls()) {
+        if (call.kind == CallKind::Flush) {
+            flushed.push_back(RoleOf(call.subject));
+        }
+    }
+    EXPECT_EQ(flushed, std::vector<std::string>{"the temporary file"});
+    ExpectNothingOpen(store);
+    if (road == Road::NewTarget) {
+        EXPECT_FALSE(test::FileExists(file));
+        EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(test::ReadFileBytes(file), kOld);
+        const std::vector<std::string> entries =
+            road == Road::HardLinked ? std::vector<std::string>{"layout.twr", "link.twr"}
+                                     : std::vector<std::string>{"layout.twr"};
+        EXPECT_EQ(test::FolderEntries(folder.Path()), entries);
+    }
+    EXPECT_EQ(test::FolderEntries(systemTemp.Path()), std::vector<std::string>{});
+    plan.Disarm();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SaveFailurePaths, testing::ValuesIn(kRoads),

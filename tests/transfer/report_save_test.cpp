@@ -16,7 +16,10 @@
 #include "scope_exit.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
+#include "temp_names.h"
+#include "temp_owner.h"
 #include "test_registry.h"
+#include "text_file.h"
 
 namespace tw {
 namespace {
@@ -343,18 +346,65 @@ TEST_F(SaveRoadTest, TargetThatIsASymbolicLinkStaysALink) {
     ExpectNothingLeftBehind({"layout.twr", "real"});
 }
 
-// What a killed save left beside the target goes; the temporary file of a save running
-// at the same moment (held open) stays, and so does every file of another name.
+#ifndef _WIN32
+// A symbolic link that leads nowhere yet: the save writes through it, as a plain open of
+// the link would, so the link stays and the file it names is made; a save that fails
+// before makes none. Where the link leads into a missing folder, the save fails as that
+// open fails. Natively only: Wine shows such a link as no file at all (the decision for
+// Windows is in save_name_test.cpp).
+TEST_F(SaveRoadTest, TargetThatIsALinkToNoFileYetGetsThatFileMade) {
+    std::filesystem::create_directory(folder.Path() / "real");
+    const std::string real = folder / "real/layout.twr";
+    ASSERT_EQ(test::MakeSymbolicLink(real, target), "");
+    MakeAWrongTypeStopTheSave();
+    EXPECT_EQ(SaveFailure(target), kWrongType);
+    EXPECT_FALSE(test::FileExists(real));
+    registry.SetString(kTableKey + "Zustand", "Bold", "0");
+
+    transfer.Save(target, ReportType::Table);
+    EXPECT_TRUE(std::filesystem::is_symlink(target)) << "the link was replaced";
+    EXPECT_EQ(test::ReadFileBytes(real), saved);
+    EXPECT_EQ(test::FolderEntries(folder.Path() / "real"), std::vector<std::string>{"layout.twr"});
+    ExpectNothingLeftBehind({"layout.twr", "real"});
+
+    const std::string intoNoFolder = folder / "into-no-folder.twr";
+    ASSERT_EQ(test::MakeSymbolicLink(folder / "no-folder/layout.twr", intoNoFolder), "");
+    std::string plainOpen;
+    try {
+        TextFile file;
+        file.Bind(intoNoFolder);
+        file.OpenForWriting();
+        file.IOTest();
+    } catch (const EInOutError& e) {
+        plainOpen = e.Message();
+    }
+    ASSERT_NE(plainOpen, "");
+    EXPECT_EQ(SaveFailure(intoNoFolder), plainOpen);
+    EXPECT_TRUE(std::filesystem::is_symlink(intoNoFolder));
+    std::filesystem::remove(intoNoFolder);
+    ExpectNothingLeftBehind({"layout.twr", "real"});
+}
+#endif
+
+// What a killed save of this computer left beside the target goes; the temporary file of
+// a save running at the same moment (held open) stays, and so does an earlier version's
+// younger than an hour (its maker is not known) and every file of another name.
 TEST_F(SaveRoadTest, LeftoversOfKilledSavesAreRemovedButARunningSavesFileIsKept) {
     test::WriteFileBytes(target, "old");
-    test::WriteFileBytes(target + ".0a1b2c.tmp", "left by a killed save");
+    const std::uint32_t killed = test::IdOfAnEndedProcess();
+    ASSERT_NE(killed, 0u);
+    const platform::TempOwner killedHere{platform::ThisProcessAsOwner().computer, killed};
+    test::WriteFileBytes(folder / platform::TempLeaf("layout.twr", killedHere, 1),
+                         "left by a killed save");
+    test::WriteFileBytes(target + ".0a1b2c.tmp", "left by an earlier version");
     test::WriteFileBytes(folder / "other.twr.0a1b2c.tmp", "another target's");
     std::string running;
     platform::FileHandle held;
     ASSERT_EQ(platform::CreateTempFileBeside(target, running, held), 0);
     transfer.Save(target, ReportType::Table);
     EXPECT_EQ(test::ReadFileBytes(target), saved);
-    std::vector<std::string> expected = {"layout.twr", "other.twr.0a1b2c.tmp",
+    std::vector<std::string> expected = {"layout.twr", "layout.twr.0a1b2c.tmp",
+                                         "other.twr.0a1b2c.tmp",
                                          std::filesystem::path(running).filename().string()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test::FolderEntries(folder.Path()), expected);

@@ -21,6 +21,7 @@
 #include "save_road.h"
 #include "temp_folder.h"
 #include "temp_names.h"
+#include "temp_owner.h"
 
 namespace tw {
 namespace {
@@ -638,7 +639,9 @@ class ConsoleStandIn final : public platform::FileSystem {
     platform::IoCode ProbeWriteTarget(const std::string&, platform::TargetKind&) override {
         return 5;
     }
-    platform::IoCode ResolveFinalName(const std::string&, std::string&) override { return 5; }
+    platform::IoCode ResolveFinalName(const std::string&, platform::SaveName&) override {
+        return 5;
+    }
     void RemoveStaleTempFiles(const std::string&) override {}
     platform::IoCode CreateTempFileBeside(const std::string&, std::string&,
                                           platform::FileHandle&) override {
@@ -656,6 +659,7 @@ class ConsoleStandIn final : public platform::FileSystem {
     }
     platform::IoCode MoveReplacing(const std::string&, const std::string&) override { return 5; }
     void RemoveFileQuietly(const std::string&) override {}
+    platform::IoCode MarkReadOnly(const std::string&) override { return 5; }
     platform::IoCode ListFiles(const std::string&, std::vector<std::string>&) override { return 5; }
     platform::IoCode CreateFolder(const std::string&) override { return 5; }
     platform::IoCode NameExists(const std::string&, bool&) override { return 5; }
@@ -765,13 +769,19 @@ TEST_F(TextFileTest, ProbingAHiddenTargetIsRefused) {
 #endif
 }
 
-// "target.twr.<6 hex digits>.tmp": a file left by a killed save shows what it belongs to.
+// "target.twr.<computer>.<process>.<number>.tmp": a file left by a killed save shows what
+// it belongs to and who made it.
 void ExpectTempNameFor(const std::string& tempName, const std::string& folder) {
     const std::string prefix = folder + "target.twr.";
-    ASSERT_EQ(tempName.size(), prefix.size() + 6 + 4) << tempName;
-    EXPECT_EQ(tempName.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(tempName.find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 6);
-    EXPECT_EQ(tempName.substr(prefix.size() + 6), ".tmp");
+    ASSERT_EQ(tempName.substr(0, prefix.size()), prefix);
+    const platform::TempOwner self = platform::ThisProcessAsOwner();
+    const platform::TempNameFound found =
+        platform::ParseTempLeaf(tempName.substr(folder.size()), "target.twr");
+    EXPECT_EQ(found.kind, platform::TempNameKind::Owned) << tempName;
+    EXPECT_EQ(found.owner.computer, self.computer);
+    EXPECT_EQ(found.owner.process, self.process);
+    EXPECT_NE(tempName.find("." + std::to_string(self.process) + "."), std::string::npos)
+        << "the process id as the task manager shows it";
 }
 
 TEST_F(TextFileTest, TempFilesAreNewEmptyNamedAfterAndBesideTheTarget) {
@@ -811,56 +821,114 @@ TEST_F(TextFileTest, TempFilesElsewhereGoToTheSystemsTemporaryFolder) {
     ASSERT_EQ(platform::CreateTempFileElsewhere(Name(longLeaf), temp, held), 0);
     const std::string leaf = temp.substr((systemTemp / "").size());
     EXPECT_EQ(leaf.substr(0, 19), "TW-ReportDef-Saver.") << temp;
-    EXPECT_EQ(leaf.size(), 19u + 8 + 1 + 6 + 4) << temp;
-    EXPECT_TRUE(platform::IsElsewhereTempFileOf(leaf, Name(longLeaf)));
-    EXPECT_FALSE(platform::IsElsewhereTempFileOf(leaf, Name("other.twr")));
+    EXPECT_LT(leaf.size(), 80u) << temp;
+    EXPECT_EQ(platform::ParseTempLeaf(leaf, platform::ElsewhereHead(Name(longLeaf))).kind,
+              platform::TempNameKind::Owned);
+    EXPECT_EQ(platform::ParseTempLeaf(leaf, platform::ElsewhereHead(Name("other.twr"))).kind,
+              platform::TempNameKind::NotOurs);
     EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty());
     held.Close();
     platform::RemoveFileQuietly(temp);
     EXPECT_TRUE(test::FolderEntries(systemTemp.Path()).empty());
 }
 
-// What a killed save left goes, beside the target and in the system's temporary folder;
-// a temporary file still held (a save running at the same moment) and every file of
-// another name stay.
-TEST_F(TextFileTest, StaleTempFilesOfTheTargetAreRemovedUnlessHeld) {
+// What the sweep removes, beside the target and in the system's temporary folder: a
+// leftover of a process of this computer that has ended, and any leftover older than an
+// hour. It leaves a read-only one (a failed save named it in its message), one of a
+// process still running (held open or not: on Windows a running save's file is closed
+// for a moment while ReplaceFileA takes it), one of another computer younger than an
+// hour, and every file of another name.
+TEST_F(TextFileTest, TheSweepRemovesOnlyAbandonedLeftovers) {
+    using platform::TempLeaf;
     const test::TempFolder systemTemp;
     const test::RedirectedTempFolder redirected(systemTemp.Path().string());
     const std::string target = Name("target.twr");
-    std::string running;
-    platform::FileHandle runningHeld;
-    ASSERT_EQ(platform::CreateTempFileBeside(target, running, runningHeld), 0);
-    std::string elsewhere;
-    std::string otherElsewhere;
-    {
-        platform::FileHandle killed;
-        ASSERT_EQ(platform::CreateTempFileElsewhere(target, elsewhere, killed), 0);
-        ASSERT_EQ(platform::CreateTempFileElsewhere(Name("other.twr"), otherElsewhere, killed), 0);
+    const std::string elsewhere = platform::ElsewhereHead(target);
+    const platform::TempOwner self = platform::ThisProcessAsOwner();
+    const test::RunningProcess running;
+    const std::uint32_t ended = test::IdOfAnEndedProcess();
+    ASSERT_NE(running.Id(), 0u);
+    ASSERT_NE(ended, 0u);
+    const platform::TempOwner endedHere{self.computer, ended};
+    const platform::TempOwner runningHere{self.computer, running.Id()};
+    const platform::TempOwner otherComputer{self.computer ^ 1u, ended};
+
+    struct Leftover {
+        const char* what;
+        std::string name;
+        bool twoHoursOld;
+        bool readOnly;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"of an ended process", Name(TempLeaf("target.twr", endedHere, 1)), false, false, true},
+        {"of a running process", Name(TempLeaf("target.twr", runningHere, 2)), false, false, false},
+        {"of this process", Name(TempLeaf("target.twr", self, 3)), false, false, false},
+        {"of an ended process, read-only", Name(TempLeaf("target.twr", endedHere, 4)), false, true,
+         false},
+        {"of another computer", Name(TempLeaf("target.twr", otherComputer, 5)), false, false,
+         false},
+        {"of another computer, 2 h old", Name(TempLeaf("target.twr", otherComputer, 6)), true,
+         false, true},
+        {"of a running process, 2 h old", Name(TempLeaf("target.twr", runningHere, 7)), true, false,
+         true},
+        {"read-only and 2 h old", Name(TempLeaf("target.twr", otherComputer, 8)), true, true,
+         false},
+        {"of an earlier version", Name("target.twr.0a1b2c.tmp"), false, false, false},
+        {"of an earlier version, 2 h old", Name("target.twr.ffffff.tmp"), true, false, true},
+        {"elsewhere, of an ended process", systemTemp / TempLeaf(elsewhere, endedHere, 9), false,
+         false, true},
+        {"elsewhere, of a running process", systemTemp / TempLeaf(elsewhere, runningHere, 10),
+         false, false, false},
+        {"elsewhere, of another computer, 2 h old",
+         systemTemp / TempLeaf(elsewhere, otherComputer, 11), true, false, true},
+        // Files of other names, however old.
+        {"of another target", Name(TempLeaf("other.twr", endedHere, 12)), true, false, false},
+        {"of another target elsewhere",
+         systemTemp / TempLeaf(platform::ElsewhereHead(Name("other.twr")), endedHere, 13), true,
+         false, false},
+        {"the target", target, true, false, false},
+        {"no number", Name("target.twr.tmp"), true, false, false},
+        {"five digits", Name("target.twr.0a1b2.tmp"), true, false, false},
+        {"seven digits", Name("target.twr.0a1b2cd.tmp"), true, false, false},
+        {"not hex", Name("target.twr.0a1b2g.tmp"), true, false, false},
+        {"a longer name", Name("xtarget.twr.0a1b2c.tmp"), true, false, false},
+        {"another ending", Name("target.twr.0a1b2c.tmpx"), true, false, false},
+    };
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const Leftover& leftover : leftovers) {
+        WriteFileBytes(leftover.name, "left behind");
+        if (leftover.twoHoursOld) {
+            fs::last_write_time(leftover.name, twoHoursAgo);
+        }
+        if (leftover.readOnly) {
+            ASSERT_EQ(platform::MarkReadOnly(leftover.name), 0);
+        }
     }
-    const std::vector<std::string> others = {"other.twr.0a1b2c.tmp",  "target.twr",
-                                             "target.twr.0a1b2.tmp",  "target.twr.0a1b2cd.tmp",
-                                             "target.twr.0a1b2g.tmp", "target.twr.tmp",
-                                             "xtarget.twr.0a1b2c.tmp"};
-    for (const std::string& leaf : others) {
-        WriteFileBytes(Name(leaf), "not ours");
-    }
-    WriteFileBytes(Name("target.twr.0a1b2c.tmp"), "left by a killed save");
-    WriteFileBytes(Name("target.twr.ffffff.tmp"), "");
+    std::string held;
+    platform::FileHandle holding;
+    ASSERT_EQ(platform::CreateTempFileBeside(target, held, holding), 0);
+    fs::create_directory(Name(TempLeaf("target.twr", endedHere, 14)));  // a folder
 
     platform::RemoveStaleTempFiles(target);
-    std::vector<std::string> expected = others;
-    expected.push_back(running.substr(Name("").size()));
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(test::FolderEntries(folder_.Path()), expected);
-    EXPECT_EQ(test::FolderEntries(systemTemp.Path()),
-              std::vector<std::string>{otherElsewhere.substr((systemTemp / "").size())});
-    runningHeld.Close();
-    platform::RemoveStaleTempFiles(target);
-    EXPECT_FALSE(FileExists(running)) << "no longer held: left behind";
+    for (const Leftover& leftover : leftovers) {
+        EXPECT_NE(FileExists(leftover.name), leftover.removed) << leftover.what;
+    }
+    EXPECT_TRUE(FileExists(held)) << "a running save's file";
+    EXPECT_TRUE(fs::is_directory(Name(TempLeaf("target.twr", endedHere, 14))));
+    for (const Leftover& leftover : leftovers) {
+        if (leftover.readOnly) {  // Windows removes no read-only file
+            fs::permissions(leftover.name, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
 }
 
+// The sweep looks for leftovers there too.
 TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory) {
     const WorkingDirectory here(folder_.Path());
+    const std::uint32_t ended = test::IdOfAnEndedProcess();
+    ASSERT_NE(ended, 0u);
+    const platform::TempOwner endedHere{platform::ThisProcessAsOwner().computer, ended};
     std::vector<std::string> targets = {"target.twr"};
 #ifdef _WIN32
     // "C:target.twr" names a file in drive C's working folder, not in its root.
@@ -874,6 +942,10 @@ TEST_F(TextFileTest, TempFilesForABareOrDriveRelativeNameGoToTheWorkingDirectory
         EXPECT_EQ(test::FolderEntries(folder_.Path()).size(), 1u) << temp;
         held.Close();
         platform::RemoveFileQuietly(temp);
+
+        WriteFileBytes(Name(platform::TempLeaf("target.twr", endedHere, 1)), "left behind");
+        platform::RemoveStaleTempFiles(target);
+        EXPECT_TRUE(test::FolderEntries(folder_.Path()).empty()) << "the leftover stays";
     }
 }
 
@@ -919,30 +991,67 @@ TEST_F(TextFileTest, ReplacingAFolderIsRefused) {
     EXPECT_EQ(ReadFileBytes(source), "new");
 }
 
-// The file a plain write reaches: a link is followed, a full name comes back for a
-// relative one, and a missing file is reported as the opens report it.
-TEST_F(TextFileTest, TheFinalNameFollowsSymbolicLinks) {
-    const std::string real = Name("real.twr");
-    const std::string link = Name("link.twr");
+// The name a save replaces is the given one, also where a link lies on the way; only a
+// target that is itself a symbolic link is followed to its file (a relative link's file
+// by its full name), and one that leads nowhere is written through in place. Wine shows
+// a link as a plain file: there the name it resolves is taken wherever it differs
+// (the rule for Windows itself is stated in save_name_test.cpp).
+TEST_F(TextFileTest, OnlyATargetThatIsASymbolicLinkIsFollowed) {
+    fs::create_directory(folder_.Path() / "real");
+    const std::string real = platform::JoinPath(Name("real"), "layout.twr");
+    const std::string missing = platform::JoinPath(Name("real"), "missing.twr");
     WriteFileBytes(real, "bytes");
-    const std::string whyNot = test::MakeSymbolicLink(real, link);
-    if (!whyNot.empty()) {
-        GTEST_SKIP() << whyNot;
+    const std::string link = Name("link.twr");
+    const std::string nowhere = Name("nowhere.twr");
+    std::vector<std::pair<std::string, std::string>> links = {{real, link}, {missing, nowhere}};
+#ifndef _WIN32
+    // Wine would show the linked folder as a folder of its own, and remove what is in it.
+    const std::string viaLinkedFolder = platform::JoinPath(Name("linked"), "layout.twr");
+    links.emplace_back(Name("real"), Name("linked"));
+#endif
+    for (const auto& [to, from] : links) {
+        const std::string whyNot = test::MakeSymbolicLink(to, from);
+        if (!whyNot.empty()) {
+            GTEST_SKIP() << whyNot;
+        }
     }
-    std::string finalName;
-    ASSERT_EQ(platform::ResolveFinalName(link, finalName), 0);
-    EXPECT_EQ(finalName, real);
-    ASSERT_EQ(platform::ResolveFinalName(real, finalName), 0);
-    EXPECT_EQ(finalName, real);
+    struct Case {
+        const char* what;
+        std::string given;
+        platform::SaveName expected;
+    };
+    std::vector<Case> cases = {
+        {"a plain file", real, {real, false}},
+        {"a missing file", missing, {missing, false}},
+        {"a link to a file", link, {real, false}},
+#ifdef _WIN32
+        {"a link that leads nowhere: Wine shows no such link", nowhere, {nowhere, false}},
+#else
+        {"a link that leads nowhere", nowhere, {nowhere, true}},
+        {"a file in a linked folder", viaLinkedFolder, {viaLinkedFolder, false}},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SaveName chosen;
+        ASSERT_EQ(platform::ResolveFinalName(c.given, chosen), 0);
+        EXPECT_EQ(chosen.name, c.expected.name);
+        EXPECT_EQ(chosen.inPlace, c.expected.inPlace);
+    }
     {
         const WorkingDirectory here(folder_.Path());
-        ASSERT_EQ(platform::ResolveFinalName("link.twr", finalName), 0);
+        platform::SaveName chosen;
+        ASSERT_EQ(platform::ResolveFinalName("link.twr", chosen), 0);
+        EXPECT_EQ(chosen.name, real);
+        const std::string relative = platform::JoinPath("real", "layout.twr");
+        ASSERT_EQ(platform::ResolveFinalName(relative, chosen), 0);
+        EXPECT_EQ(chosen.name, relative) << "a relative name that is no link stays as given";
     }
-    EXPECT_EQ(finalName, real);
-    EXPECT_EQ(platform::ResolveFinalName(Name("missing.twr"), finalName), 2);
     // The scratch folder's removal (std::filesystem under Wine) does not return from a
-    // link to a file beside it: the link goes first.
-    platform::RemoveFileQuietly(link);
+    // link to a file beside it: the links go first.
+    for (const auto& made : links) {
+        platform::RemoveFileQuietly(made.second);
+    }
 }
 
 }  // namespace

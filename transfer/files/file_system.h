@@ -35,7 +35,7 @@ class FileSystem {
 
     // What the save needs to put a finished file in place (see save_road.h).
     virtual IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) = 0;
-    virtual IoCode ResolveFinalName(const std::string& name, std::string& finalName) = 0;
+    virtual IoCode ResolveFinalName(const std::string& name, SaveName& chosen) = 0;
     virtual void RemoveStaleTempFiles(const std::string& target) = 0;
     virtual IoCode CreateTempFileBeside(const std::string& target, std::string& tempName,
                                         FileHandle& file) = 0;
@@ -47,6 +47,8 @@ class FileSystem {
                                  const std::string& to) = 0;
     virtual IoCode MoveReplacing(const std::string& from, const std::string& to) = 0;
     virtual void RemoveFileQuietly(const std::string& name) = 0;
+    // Keeps a file from every save's sweep of leftovers (temp_names.h).
+    virtual IoCode MarkReadOnly(const std::string& name) = 0;
 
     // What the backups need of their folder (see folders.h).
     virtual IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;

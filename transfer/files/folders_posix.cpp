@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "folders.h"
 #include "posix_file_codes.h"
@@ -59,6 +61,29 @@ IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) {
     return 0;
 }
 
+IoCode FindFiles(const std::string& folder, const std::string& head, const std::string& tail,
+                 std::vector<FoundFile>& found) {
+    const std::unique_ptr<DIR, DirectoryCloser> directory(
+        opendir(folder.empty() ? "." : folder.c_str()));
+    if (!directory) {
+        return errno == ENOENT ? 3 : CodeFor(errno);
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() < head.size() + tail.size() || name.substr(0, head.size()) != head ||
+            name.substr(name.size() - tail.size()) != tail) {
+            continue;  // only the names asked for cost a look at the file
+        }
+        struct stat status {};
+        if (lstat((folder + std::string(name)).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            found.push_back({std::string(name), (status.st_mode & 0222) == 0,
+                             static_cast<std::int64_t>(now - status.st_mtime)});
+        }
+    }
+    return 0;
+}
+
 IoCode CreateFolder(const std::string& name) noexcept {
     return mkdir(name.c_str(), 0777) == 0 || errno == EEXIST ? 0 : FolderCode(errno);
 }
@@ -67,6 +92,13 @@ IoCode NameExists(const std::string& name, bool& exists) noexcept {
     struct stat status {};
     exists = lstat(name.c_str(), &status) == 0;
     return exists || errno == ENOENT || errno == ENOTDIR ? 0 : FolderCode(errno);
+}
+
+IoCode MarkReadOnly(const std::string& name) noexcept {
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0 && chmod(name.c_str(), status.st_mode & 07555) == 0
+               ? 0
+               : CodeFor(errno);
 }
 
 void RemoveFileQuietly(const std::string& name) noexcept {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "file_handle.h"
+#include "save_name.h"
 
 namespace tw::platform {
 
@@ -36,28 +37,31 @@ inline constexpr IoCode kReplacementNotMovedOldRenamed = 1177;
 // file or a folder, 32 held open by another program ...). On success sets `kind`.
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind);
 
-// The name of the file that the existing `name` reaches once every symbolic link on the
-// way is followed: the file a plain write of `name` changes. Its folder is where the
-// temporary file goes and its name the one replaced, so that a link stays a link. Where
-// `name` already names that file, it is `name` itself, as given (relative or not).
-IoCode ResolveFinalName(const std::string& name, std::string& finalName);
+// The name under which a save replaces the existing or missing target `name`, and
+// whether it must write through `name` in place instead (save_name.h): the name as
+// given, unless `name` is itself a symbolic link, which is followed to the file it leads
+// to. Its folder is where the temporary file goes.
+IoCode ResolveFinalName(const std::string& name, SaveName& chosen);
 
 // Removes what killed saves of `target` left behind: files of the temporary names made
-// for it (temp_names.h), beside it and in the system's folder for temporary files, that
-// can be opened exclusively (a save still running holds its own open). Failures are
-// ignored.
+// for it, beside it and in the system's folder for temporary files, that are abandoned
+// (temp_names.h: not read-only, and made by an ended process of this computer or older
+// than an hour) and can be opened exclusively (a save still running holds its own open
+// for most of its time). Only files of those names are asked for, not whole folders.
+// Failures are ignored.
 void RemoveStaleTempFiles(const std::string& target) noexcept;
 
 // Creates a new, empty file in the folder of `target` (the working directory for a bare
-// name), named after the target ("layout.twr.<6 hex digits>.tmp": one that a killed
-// process leaves behind shows what it belongs to), sets `tempName` to its name and
-// holds it open in `file` for reading and writing. While it is held, others may read and
-// rename it but neither write nor remove it.
+// name), named after the target and this process ("layout.twr.<computer>.<process>.
+// <number>.tmp", temp_names.h: one that a killed process leaves behind shows what it
+// belongs to), sets `tempName` to its name and holds it open in `file` for reading and
+// writing. While it is held, others may read and rename it but neither write nor remove
+// it.
 IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file);
 // The same in the system's folder for temporary files, under a short name of the
-// program's own ("TW-ReportDef-Saver.<8 hex digits of the target's name>.<6 hex
-// digits>.tmp"), for a target whose own folder takes no new file or whose name leaves no
-// room for the suffix.
+// program's own ("TW-ReportDef-Saver.<8 hex digits of the target's name>.<computer>.
+// <process>.<number>.tmp"), for a target whose own folder takes no new file or whose name
+// leaves no room for the suffix.
 IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file);
 
 // How a finished file takes the target's name on Windows:

@@ -10,16 +10,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "folders.h"
+#include "leftovers.h"
 #include "posix_file_codes.h"
 #include "save_road.h"
 #include "temp_names.h"
+#include "temp_owner.h"
 
 namespace tw::platform {
 namespace {
@@ -61,14 +63,20 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     return 0;
 }
 
-IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(name.c_str(), nullptr),
-                                                               &std::free);
-    if (!resolved) {
-        return OpenFailureCode(name, errno);
+IoCode ResolveFinalName(const std::string& name, SaveName& chosen) {
+    TargetFacts facts;
+    struct stat entry {};
+    facts.symbolicLink = lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    facts.longestName = PATH_MAX - 1;
+    if (facts.symbolicLink) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(name.c_str(), nullptr),
+                                                                   &std::free);
+        if (resolved) {  // else the link leads nowhere yet
+            facts.finalName = resolved.get();
+            facts.finalIsGiven = *facts.finalName == FullName(name);
+        }
     }
-    // A name that already names the file itself (no link on the way) stays the one used.
-    finalName = FullName(name) == resolved.get() ? name : std::string(resolved.get());
+    chosen = ChooseSaveName(name, facts);
     return 0;
 }
 
@@ -96,29 +104,18 @@ void RemoveUnlocked(const std::string& name) noexcept {
     }
 }
 
-// Removes the files of `folder` (empty: the working directory) that `isLeftover` picks.
-template <typename Test>
-void RemoveLeftovers(const std::string& folder, Test isLeftover) {
-    std::vector<std::string> names;
-    ListFiles(folder, names);  // what cannot be listed now is left for the next save
-    for (const std::string& leaf : names) {
-        if (isLeftover(leaf)) {
-            RemoveUnlocked(JoinPath(folder, leaf));
-        }
-    }
-}
-
-// Creates a new, empty file named `nameFor(number)`, with the mode a new file of the
-// save gets (0666 less the umask), holds it open and locked; never one that exists.
-template <typename NameFor>
-IoCode CreateUniqueFile(NameFor nameFor, std::string& name, FileHandle& file) {
+// Creates a new, empty temporary file of `head` in `folder` (temp_names.h), made by this
+// process, with the mode a new file of the save gets (0666 less the umask), holds it
+// open and locked; never one that exists.
+IoCode CreateUniqueFile(const std::string& folder, const std::string& head, std::string& name,
+                        FileHandle& file) {
+    const TempOwner owner = ThisProcessAsOwner();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto seed =
-        static_cast<std::uint32_t>(now.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 12);
+    const auto seed = static_cast<std::uint32_t>(now.tv_nsec);
     IoCode code = 80;  // the file exists
     for (std::uint32_t attempt = 0; attempt < 100 && code == 80; ++attempt) {
-        std::string candidate = nameFor(seed + attempt * 0x9E3779B1u);
+        std::string candidate = folder + TempLeaf(head, owner, seed + attempt * 0x9E3779B1u);
         const int fd = OpenRetrying(candidate, O_RDWR | O_CREAT | O_EXCL);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);  // new, so nobody else holds it
@@ -146,13 +143,13 @@ void FlushFolder(const std::string& folder) noexcept {
 void RemoveStaleTempFiles(const std::string& target) noexcept {
     try {
         const std::string folder = FolderOf(target);
-        const std::string leaf = target.substr(folder.size());
-        RemoveLeftovers(folder,
-                        [&](const std::string& entry) { return IsTempFileOf(entry, leaf); });
-        const std::string fullTarget = FullName(target);
-        RemoveLeftovers(SystemTempFolder(), [&](const std::string& entry) {
-            return IsElsewhereTempFileOf(entry, fullTarget);
-        });
+        for (const std::string& name : AbandonedTempFiles(folder, target.substr(folder.size()))) {
+            RemoveUnlocked(name);
+        }
+        const std::string head = ElsewhereHead(FullName(target));
+        for (const std::string& name : AbandonedTempFiles(SystemTempFolder(), head)) {
+            RemoveUnlocked(name);
+        }
     } catch (...) {
         // No memory for the names: the leftovers stay for the next save.
     }
@@ -160,17 +157,11 @@ void RemoveStaleTempFiles(const std::string& target) noexcept {
 
 IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file) {
     const std::string folder = FolderOf(target);
-    const std::string leaf = target.substr(folder.size());
-    return CreateUniqueFile(
-        [&](std::uint32_t number) { return TempFileName(folder, leaf, number); }, tempName, file);
+    return CreateUniqueFile(folder, target.substr(folder.size()), tempName, file);
 }
 
 IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file) {
-    const std::string folder = SystemTempFolder();
-    const std::string fullTarget = FullName(target);
-    return CreateUniqueFile(
-        [&](std::uint32_t number) { return folder + ElsewhereTempLeaf(fullTarget, number); },
-        tempName, file);
+    return CreateUniqueFile(SystemTempFolder(), ElsewhereHead(FullName(target)), tempName, file);
 }
 
 // An existing target's mode and owner go to the new file first (the owner only where

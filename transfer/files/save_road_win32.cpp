@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "folders.h"
+#include "leftovers.h"
 #include "save_road.h"
 #include "temp_names.h"
+#include "temp_owner.h"
 #include "win32_file_codes.h"
 
 namespace tw::platform {
@@ -26,16 +28,17 @@ std::pair<std::string, std::string> FolderAndLeaf(const std::string& name) {
     return {name.substr(0, end + 1), name.substr(end + 1)};
 }
 
-// Creates a new, empty file named `nameFor(number)`, held open for reading and writing:
-// others may read it and rename it (MoveFileExA opens it for deleting, sharing all), but
-// neither write nor remove it, which keeps another save from taking it for a leftover.
+// Creates a new, empty temporary file of `head` in `folder` (temp_names.h), made by this
+// process, held open for reading and writing: others may read it and rename it
+// (MoveFileExA opens it for deleting, sharing all), but neither write nor remove it.
 // Never one that exists.
-template <typename NameFor>
-IoCode CreateUniqueFile(NameFor nameFor, std::string& name, FileHandle& file) {
-    const auto seed = static_cast<std::uint32_t>(GetTickCount64()) ^ (GetCurrentProcessId() << 12);
+IoCode CreateUniqueFile(const std::string& folder, const std::string& head, std::string& name,
+                        FileHandle& file) {
+    const TempOwner owner = ThisProcessAsOwner();
+    const auto seed = static_cast<std::uint32_t>(GetTickCount64());
     IoCode code = ERROR_FILE_EXISTS;
     for (std::uint32_t attempt = 0; attempt < 100 && code == ERROR_FILE_EXISTS; ++attempt) {
-        std::string candidate = nameFor(seed + attempt * 0x9E3779B1u);
+        std::string candidate = folder + TempLeaf(head, owner, seed + attempt * 0x9E3779B1u);
         const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
                                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -70,18 +73,13 @@ std::string SystemTempFolder() {
     return length == 0 || length > MAX_PATH ? std::string() : std::string(folder, length);
 }
 
-// Removes the files in `folder` that `isLeftover` picks and that nobody holds open:
-// opened for deleting and sharing nothing, a held one refuses.
-template <typename Test>
-void RemoveLeftovers(const std::string& folder, Test isLeftover) {
-    std::vector<std::string> names;
-    ListFiles(folder, names);  // what cannot be listed now is left for the next save
-    for (const std::string& leaf : names) {
-        if (!isLeftover(leaf)) {
-            continue;
-        }
-        const HANDLE leftover = CreateFileA(JoinPath(folder, leaf).c_str(), DELETE, 0, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+// Removes the abandoned temporary files of `head` in `folder` (leftovers.h) that nobody
+// holds open: opened for deleting and sharing nothing, a held one refuses, and so does a
+// read-only one.
+void RemoveLeftovers(const std::string& folder, const std::string& head) {
+    for (const std::string& name : AbandonedTempFiles(folder, head)) {
+        const HANDLE leftover = CreateFileA(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (leftover != INVALID_HANDLE_VALUE) {
             CloseHandle(leftover);
         }
@@ -135,6 +133,65 @@ IoCode ReplaceOnce(FileHandle& held, const std::string& from, const std::string&
                : LastCode();
 }
 
+// Whether the entry `name` is itself a symbolic link (its reparse tag), not the file
+// it leads to: FindFirstFileA does not follow the last link, so a link that leads
+// nowhere is seen too. Wine shows no tag on a Linux symbolic link.
+bool IsSymbolicLink(const std::string& name) {
+    if (FolderAndLeaf(name).second.find_first_of("*?") != std::string::npos) {
+        return false;  // a pattern, not a name: no file has such a name
+    }
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           found.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+}
+
+// The name of the file that `name` reaches once every link on the way is followed, as
+// the ANSI functions take it ("\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as
+// "\\server\...").
+IoCode FinalNameOf(const std::string& name, std::string& finalName) {
+    // No access is asked for: the handle only names the file.
+    const HANDLE handle =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return LastCode();
+    }
+    const FileHandle named = FileHandle::Owning(ToNative(handle));
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    // A call with too little room answers the room it needs; Vista counts the NUL in the
+    // length of a name it wrote, later systems do not.
+    std::string resolved(MAX_PATH, '\0');
+    for (int attempt = 0;; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleA(handle, resolved.data(),
+                                                       static_cast<DWORD>(resolved.size()), kFlags);
+        if (length == 0) {
+            return LastCode();
+        }
+        if (length < resolved.size()) {
+            break;
+        }
+        if (attempt == 2) {
+            return ERROR_FILENAME_EXCED_RANGE;  // the name keeps growing
+        }
+        resolved.assign(length + 1, '\0');
+    }
+    resolved.resize(std::strlen(resolved.c_str()));
+    constexpr std::string_view kLongPrefix = "\\\\?\\";
+    constexpr std::string_view kUncPrefix = "\\\\?\\UNC\\";
+    if (resolved.rfind(kUncPrefix, 0) == 0) {
+        resolved.replace(0, kUncPrefix.size(), "\\\\");
+    } else if (resolved.rfind(kLongPrefix, 0) == 0) {
+        resolved.erase(0, kLongPrefix.size());
+    }
+    finalName = std::move(resolved);
+    return 0;
+}
+
 }  // namespace
 
 IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
@@ -169,57 +226,27 @@ IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) {
     return 0;
 }
 
-IoCode ResolveFinalName(const std::string& name, std::string& finalName) {
-    // No access is asked for: the handle only names the file.
-    const HANDLE handle =
-        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return LastCode();
-    }
-    const FileHandle named = FileHandle::Owning(ToNative(handle));
-    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    // A call with too little room answers the room it needs; Vista counts the NUL in the
-    // length of a name it wrote, later systems do not.
-    std::string resolved(MAX_PATH, '\0');
-    for (int attempt = 0;; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleA(handle, resolved.data(),
-                                                       static_cast<DWORD>(resolved.size()), kFlags);
-        if (length == 0) {
-            return LastCode();
+IoCode ResolveFinalName(const std::string& name, SaveName& chosen) {
+    TargetFacts facts;
+    facts.underWine = RunsUnderWine();
+    facts.symbolicLink = IsSymbolicLink(name);
+    facts.longestName = MAX_PATH - 1;
+    if (facts.underWine || facts.symbolicLink) {
+        std::string finalName;
+        if (FinalNameOf(name, finalName) == 0) {
+            facts.finalIsGiven = SameName(finalName, FullName(name));
+            facts.finalName = std::move(finalName);
         }
-        if (length < resolved.size()) {
-            break;
-        }
-        if (attempt == 2) {
-            return ERROR_FILENAME_EXCED_RANGE;  // the name keeps growing
-        }
-        resolved.assign(length + 1, '\0');
     }
-    resolved.resize(std::strlen(resolved.c_str()));
-    // "\\?\C:\..." and "\\?\UNC\server\..." become names the ANSI functions take.
-    constexpr std::string_view kLongPrefix = "\\\\?\\";
-    constexpr std::string_view kUncPrefix = "\\\\?\\UNC\\";
-    if (resolved.rfind(kUncPrefix, 0) == 0) {
-        resolved.replace(0, kUncPrefix.size(), "\\\\");
-    } else if (resolved.rfind(kLongPrefix, 0) == 0) {
-        resolved.erase(0, kLongPrefix.size());
-    }
-    // A name that already names the file itself (no link on the way) stays the one used:
-    // it works, where a full name may be too long for the ANSI functions.
-    finalName = SameName(resolved, FullName(name)) ? name : std::move(resolved);
+    chosen = ChooseSaveName(name, facts);
     return 0;
 }
 
 void RemoveStaleTempFiles(const std::string& target) noexcept {
     try {
         const auto [folder, leaf] = FolderAndLeaf(target);
-        RemoveLeftovers(folder,
-                        [&](const std::string& entry) { return IsTempFileOf(entry, leaf); });
-        const std::string fullTarget = FullName(target);
-        RemoveLeftovers(SystemTempFolder(), [&](const std::string& entry) {
-            return IsElsewhereTempFileOf(entry, fullTarget);
-        });
+        RemoveLeftovers(folder, leaf);
+        RemoveLeftovers(SystemTempFolder(), ElsewhereHead(FullName(target)));
     } catch (...) {
         // No memory for the names: the leftovers stay for the next save.
     }
@@ -227,8 +254,7 @@ void RemoveStaleTempFiles(const std::string& target) noexcept {
 
 IoCode CreateTempFileBeside(const std::string& target, std::string& tempName, FileHandle& file) {
     const auto [folder, leaf] = FolderAndLeaf(target);
-    return CreateUniqueFile(
-        [&](std::uint32_t number) { return TempFileName(folder, leaf, number); }, tempName, file);
+    return CreateUniqueFile(folder, leaf, tempName, file);
 }
 
 IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName, FileHandle& file) {
@@ -236,10 +262,7 @@ IoCode CreateTempFileElsewhere(const std::string& target, std::string& tempName,
     if (folder.empty()) {
         return ERROR_PATH_NOT_FOUND;
     }
-    const std::string fullTarget = FullName(target);
-    return CreateUniqueFile(
-        [&](std::uint32_t number) { return folder + ElsewhereTempLeaf(fullTarget, number); },
-        tempName, file);
+    return CreateUniqueFile(folder, ElsewhereHead(FullName(target)), tempName, file);
 }
 
 IoCode ReplaceTarget(FileHandle& held, const std::string& from, const std::string& to,

@@ -36,21 +36,20 @@ void SaveTarget::Prepare(const std::string& fileName) {
     if (kind == platform::TargetKind::Other) {
         return;
     }
-    target_ = fileName;
-    if (kind != platform::TargetKind::Missing) {
-        // Where the system cannot name the file behind the name, the name itself serves.
-        std::string finalName;
-        if (files_.ResolveFinalName(fileName, finalName) == 0) {
-            target_ = std::move(finalName);
-        }
+    // Also for a missing target: it may be a symbolic link that leads nowhere yet.
+    // Where the system cannot say, the name itself serves.
+    platform::SaveName chosen{fileName, false};
+    if (files_.ResolveFinalName(fileName, chosen) != 0) {
+        chosen = {fileName, false};
     }
+    target_ = std::move(chosen.name);
     files_.RemoveStaleTempFiles(target_);
     const platform::IoCode beside = files_.CreateTempFileBeside(target_, temporaryName_, held_);
     if (beside != 0 && files_.CreateTempFileElsewhere(target_, temporaryName_, held_) != 0) {
         temporaryName_.clear();
         RaiseOnFailure(beside);
     }
-    copyInPlace_ = beside != 0 || kind == platform::TargetKind::LinkedFile;
+    copyInPlace_ = beside != 0 || kind == platform::TargetKind::LinkedFile || chosen.inPlace;
 }
 
 void SaveTarget::PutInPlace() {
@@ -72,6 +71,10 @@ void SaveTarget::PutInPlace() {
             const platform::IoCode moved = files_.MoveReplacing(temporaryName_, target_);
             const std::string kept = std::exchange(temporaryName_, {});
             if (moved != 0) {
+                // The one complete copy, named in the message: read-only, so that no save's
+                // sweep takes it for a leftover before the user has taken it. Where even
+                // that fails, it is kept all the same.
+                files_.MarkReadOnly(kept);
                 throw EInOutError(moved, kept);
             }
             return;

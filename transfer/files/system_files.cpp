@@ -30,8 +30,8 @@ class OperatingSystemFiles final : public FileSystem {
     IoCode ProbeWriteTarget(const std::string& name, TargetKind& kind) override {
         return platform::ProbeWriteTarget(name, kind);
     }
-    IoCode ResolveFinalName(const std::string& name, std::string& finalName) override {
-        return platform::ResolveFinalName(name, finalName);
+    IoCode ResolveFinalName(const std::string& name, SaveName& chosen) override {
+        return platform::ResolveFinalName(name, chosen);
     }
     void RemoveStaleTempFiles(const std::string& target) override {
         platform::RemoveStaleTempFiles(target);
@@ -54,6 +54,7 @@ class OperatingSystemFiles final : public FileSystem {
         return platform::MoveReplacing(from, to);
     }
     void RemoveFileQuietly(const std::string& name) override { platform::RemoveFileQuietly(name); }
+    IoCode MarkReadOnly(const std::string& name) override { return platform::MarkReadOnly(name); }
 
     IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) override {
         return platform::ListFiles(folder, names);

@@ -1,28 +1,74 @@
 // The names of a save's temporary files, the same on every platform, and how a save
-// tells its own leftovers from other files.
+// tells its own leftovers from other files: see temp_names.h.
 #include "temp_names.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace tw::platform {
 namespace {
 
 constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kNumberDigits = 6;
 constexpr std::string_view kElsewherePrefix = "TW-ReportDef-Saver.";
+constexpr std::size_t kMarkDigits = 8;
+constexpr std::size_t kNumberDigits = 4;
+constexpr std::size_t kEarlierNumberDigits = 6;
+constexpr std::size_t kMostProcessDigits = 10;  // 4294967295
 
-std::string Hex(std::uint32_t number, int digits) {
+std::string Hex(std::uint32_t number, std::size_t digits) {
     char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, static_cast<unsigned>(number));
+    std::snprintf(text, sizeof text, "%0*x", static_cast<int>(digits),
+                  static_cast<unsigned>(number));
     return text;
 }
 
-// A short mark of the target, so that the system's temporary folder tells whose file is
-// whose: FNV-1a over the full name, with ASCII letters in one case (Windows takes a name
-// in any case).
-std::uint32_t TargetMark(const std::string& fullTarget) {
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Takes `digits` lower-case hex digits and the '.' behind them from the front of `rest`.
+bool TakeHex(std::string_view& rest, std::size_t digits, std::uint32_t& value) {
+    if (rest.size() <= digits || rest[digits] != '.') {
+        return false;
+    }
+    value = 0;
+    for (const char c : rest.substr(0, digits)) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    rest.remove_prefix(digits + 1);
+    return true;
+}
+
+// Takes a decimal number without leading zeros that fits 32 bits, and the '.' behind it.
+bool TakeDecimal(std::string_view& rest, std::uint32_t& value) {
+    const std::size_t end = rest.find('.');
+    if (end == 0 || end == std::string_view::npos || end > kMostProcessDigits ||
+        (rest[0] == '0' && end > 1)) {
+        return false;
+    }
+    std::uint64_t number = 0;
+    for (const char c : rest.substr(0, end)) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (number > 0xFFFFFFFFu) {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(number);
+    rest.remove_prefix(end + 1);
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t NameMark(const std::string& name) {
     std::uint32_t hash = 2166136261u;
-    for (char c : fullTarget) {
+    for (char c : name) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
         }
@@ -31,39 +77,50 @@ std::uint32_t TargetMark(const std::string& fullTarget) {
     return hash;
 }
 
-// Whether `entry` is `head` followed by ".<6 lower-case hex digits>.tmp".
-bool IsNumberedTempName(std::string_view entry, std::string_view head) {
-    const std::size_t tail = 1 + kNumberDigits + kTempSuffix.size();
-    if (entry.size() != head.size() + tail || entry.substr(0, head.size()) != head ||
-        entry[head.size()] != '.' ||
-        entry.substr(entry.size() - kTempSuffix.size()) != kTempSuffix) {
+std::string ElsewhereHead(const std::string& fullTarget) {
+    return std::string(kElsewherePrefix) + Hex(NameMark(fullTarget), kMarkDigits);
+}
+
+std::string TempLeaf(const std::string& head, const TempOwner& owner, std::uint32_t number) {
+    return head + "." + Hex(owner.computer, kMarkDigits) + "." + std::to_string(owner.process) +
+           "." + Hex(number & 0xFFFF, kNumberDigits) + std::string(kTempSuffix);
+}
+
+TempNameFound ParseTempLeaf(const std::string& entry, const std::string& head) {
+    std::string_view rest = entry;
+    if (head.empty() || rest.substr(0, head.size()) != head || rest.size() <= head.size() ||
+        rest[head.size()] != '.') {
+        return {};
+    }
+    rest.remove_prefix(head.size() + 1);
+    if (rest.size() < kTempSuffix.size() ||
+        rest.substr(rest.size() - kTempSuffix.size()) != kTempSuffix) {
+        return {};
+    }
+    rest.remove_suffix(kTempSuffix.size() - 1);  // the '.' stays as the last field's end
+    std::uint32_t number = 0;
+    std::string_view earlier = rest;
+    if (TakeHex(earlier, kEarlierNumberDigits, number) && earlier.empty()) {
+        return {TempNameKind::Earlier, {}};
+    }
+    TempOwner owner;
+    if (TakeHex(rest, kMarkDigits, owner.computer) && TakeDecimal(rest, owner.process) &&
+        TakeHex(rest, kNumberDigits, number) && rest.empty()) {
+        return {TempNameKind::Owned, owner};
+    }
+    return {};
+}
+
+bool IsAbandoned(const LeftoverFacts& found, std::uint32_t thisComputer,
+                 const std::function<bool(std::uint32_t)>& processRuns) {
+    if (found.name.kind == TempNameKind::NotOurs || found.readOnly) {
         return false;
     }
-    for (const char c : entry.substr(head.size() + 1, kNumberDigits)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
+    if (found.ageSeconds > kAbandonedAfterSeconds) {
+        return true;
     }
-    return true;
-}
-
-}  // namespace
-
-std::string TempFileName(const std::string& folder, const std::string& leaf, std::uint32_t number) {
-    return folder + leaf + "." + Hex(number & 0xFFFFFF, kNumberDigits) + std::string(kTempSuffix);
-}
-
-std::string ElsewhereTempLeaf(const std::string& fullTarget, std::uint32_t number) {
-    return TempFileName({}, std::string(kElsewherePrefix) + Hex(TargetMark(fullTarget), 8), number);
-}
-
-bool IsTempFileOf(const std::string& entry, const std::string& leaf) {
-    return !leaf.empty() && IsNumberedTempName(entry, leaf);
-}
-
-bool IsElsewhereTempFileOf(const std::string& entry, const std::string& fullTarget) {
-    return IsNumberedTempName(entry,
-                              std::string(kElsewherePrefix) + Hex(TargetMark(fullTarget), 8));
+    return found.name.kind == TempNameKind::Owned && found.name.owner.computer == thisComputer &&
+           !processRuns(found.name.owner.process);
 }
 
 }  // namespace tw::platform
