@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "program_name.h"
+
 namespace tw::app {
 namespace {
 
@@ -90,15 +92,11 @@ std::vector<std::basic_string<Char>> Split(std::basic_string_view<Char> line) {
         return arguments;
     }
     // The program's name knows no escapes: a quote only groups, up to the next quote.
-    std::size_t at = 0;
+    std::size_t at = ProgramNameEnd(line.data(), line.size());
     if (line[0] == kQuote) {
-        const std::size_t close = line.find(kQuote, 1);
-        arguments.emplace_back(line.substr(1, close == line.npos ? close : close - 1));
-        at = close == line.npos ? line.size() : close + 1;
+        const bool closed = at >= 2 && line[at - 1] == kQuote;
+        arguments.emplace_back(line.substr(1, at - (closed ? 2 : 1)));
     } else {
-        while (at < line.size() && !IsBlank(line[at])) {
-            ++at;
-        }
         arguments.emplace_back(line.substr(0, at));
     }
     for (;;) {
@@ -156,7 +154,7 @@ const ActionSwitch* ActionSwitchNamed(std::string_view name) {
 bool IsKnownSwitch(std::string_view argument) {
     const auto name = SwitchName(argument);
     return name && (IsHelp(argument) || ActionSwitchNamed(*name) != nullptr || *name == "type" ||
-                    *name == "q" || *name == "nobackup");
+                    *name == "q" || *name == "nobackup" || *name == "log");
 }
 
 // "/save und /load schließen einander aus.", the two in the order of kActionSwitches.
@@ -187,7 +185,26 @@ ReportType TypeNamed(std::string_view text) {
         }
     }
     throw EUsageError("Unbekannter Report-Typ " + Quoted(text) +
-                      ": erlaubt sind Tabelle, Liste und Einzel-Comic (oder Table, List, Comic).");
+                      ": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle (oder Table, List, "
+                      "Comic, All).");
+}
+
+// "/type Alle": every report type, each with its own file in a folder.
+bool NamesAllTypes(std::string_view text) {
+    const std::string lower = AsciiLower(text);
+    return lower == "alle" || lower == "all";
+}
+
+// What /type Alle cannot go with: /undo takes back one type's own record, and three
+// files cannot share one standard stream.
+void CheckAllTypes(const CommandLineRequest& request, const ActionSwitch& action) {
+    if (request.action == CommandLineRequest::Action::Undo) {
+        throw EUsageError("/undo gilt nur für einen Report-Typ, nicht für /type Alle.");
+    }
+    if (request.fileName.empty()) {
+        throw EUsageError("Mit /type Alle steht nach /" + std::string(action.name) +
+                          " ein Ordner, nicht \"\".");
+    }
 }
 
 std::string BuildUsageText() {
@@ -201,6 +218,7 @@ std::string BuildUsageText() {
         "  TW-ReportDef-Saver.exe /undo [/type TYP] [/nobackup] [/q]",
         "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/q]",
         "  TW-ReportDef-Saver.exe /?",
+        "Jeder Aufruf außer /? nimmt auch /log PROTOKOLL.",
         "",
         "  /save DATEI    speichert das Layout des Report-Typs aus der Registry in DATEI",
         "  /load DATEI    lädt DATEI als Layout des Report-Typs in die Registry, nach",
@@ -210,9 +228,11 @@ std::string BuildUsageText() {
         "                 das erste zurück)",
         "  /compare DATEI zeigt, was /load DATEI ändern würde, und ändert nichts",
         "  /type TYP      Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
-        "                 ohne /type: Tabelle",
+        "                 ohne /type: Tabelle. Alle (All): jeder Report-Typ mit seiner",
+        "                 Datei im Ordner DATEI: Tabelle.twr, Liste.twr, Einzel-Comic.twr",
         "  /nobackup      lädt ohne Sicherung",
         "  /q             keine Meldung bei Erfolg",
+        "  /log PROTOKOLL hängt eine Zeile über den Aufruf an die Datei PROTOKOLL an",
         "  /?             diese Hilfe (auch -h, --help)",
         "",
         "DATEI gilt, wie sie dasteht: relativ zum Arbeitsordner, ohne ergänzte Endung.",
@@ -232,8 +252,17 @@ std::string BuildUsageText() {
         "Text ist. In \"...\" stehen \\\\ \\\" \\r \\n \\t für \\ \" CR LF Tab, \\xHH für jedes",
         "andere Byte unter 20 (hex) und 7F.",
         "",
+        "/type Alle: /save schreibt alle drei Dateien; /load und /compare nehmen jede,",
+        "die es gibt, und nennen jede fehlende (fehlen alle, ist das ein Fehler).",
+        "/compare schreibt vor die Zeilen jedes Typs eine Zeile wie \"Report-Typ Liste:\".",
+        "",
+        "/log: je Report-Typ eine Zeile, die Felder durch Tabulatoren getrennt: Zeit,",
+        "Computer, Benutzer, Aktion, Report-Typ, Datei, Exit-Code, Änderungen, Meldung.",
+        "Tabulator, Zeilenumbruch, andere Steuerzeichen und % stehen als %HH (hex).",
+        "",
         "Exit-Code: 0 erledigt (/compare: keine Änderung), 1 Vorgang fehlgeschlagen,",
-        "2 falscher Aufruf, 3 /compare: Änderungen gefunden.",
+        "2 falscher Aufruf, 3 /compare: Änderungen gefunden. Bei /type Alle der",
+        "schlechteste: 1 vor 3 vor 0.",
     };
     std::string text;
     for (const std::string_view line : kLines) {
@@ -262,6 +291,7 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     bool typeGiven = false;
     bool quietGiven = false;
     bool noBackupGiven = false;
+    bool logGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto name = SwitchName(argument);
@@ -297,7 +327,17 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.backup = false;
         } else if (*name == "type") {
             once(typeGiven);
-            request.type = TypeNamed(value("der Report-Typ"));
+            const std::string& type = value("der Report-Typ");
+            request.allTypes = NamesAllTypes(type);
+            if (!request.allTypes) {
+                request.type = TypeNamed(type);
+            }
+        } else if (*name == "log") {
+            once(logGiven);
+            request.logFile = value("der Dateiname des Protokolls");
+            if (request.logFile.empty()) {
+                throw EUsageError("Nach " + argument + " steht \"\" statt eines Dateinamens.");
+            }
         } else if (*name == "q") {
             once(quietGiven);
             request.quiet = true;
@@ -312,7 +352,20 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         request.action != CommandLineRequest::Action::Undo) {
         throw EUsageError("/nobackup gilt nur für /load und /undo.");
     }
+    if (request.allTypes) {
+        CheckAllTypes(request, *action);
+    }
     return request;
+}
+
+std::string LogFileNamed(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const auto name = SwitchName(arguments[i]);
+        if (name && *name == "log" && !IsKnownSwitch(arguments[i + 1])) {
+            return arguments[i + 1];
+        }
+    }
+    return {};
 }
 
 std::string_view UsageText() {

@@ -33,11 +33,15 @@ struct CommandLineRequest {
     ReportType type = ReportType::Table;
     bool quiet = false;  // no message on success
     bool backup = true;  // a load or undo keeps the layout it replaces (not with /nobackup)
+    // /type Alle: each report type from or into its own file in the folder `fileName`
+    // (TypeFileIn); `type` is then of no account.
+    bool allTypes = false;
+    std::string logFile;  // /log: the file a line about the run is added to; empty: none
 };
 
 // Arguments that ask for nothing the program can do: an unknown switch, a missing file
 // name or report type, an unknown report type, two actions or none, /nobackup with an
-// action that takes no backup.
+// action that takes no backup, /type Alle with /undo or with a standard stream.
 class EUsageError : public Exception {
   public:
     using Exception::Exception;
@@ -47,6 +51,10 @@ class EUsageError : public Exception {
 // are case-insensitive; "/?", "-h" and "--help" ask for the usage, whatever else is
 // given. Raises EUsageError, its message naming the problem.
 CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
+
+// The file that /log names in `arguments`, also where they are wrong in other ways, so
+// that a call with a mistake is logged too; empty where no /log is followed by a name.
+std::string LogFileNamed(const std::vector<std::string>& arguments);
 
 // The usage text, lines ended by CR LF.
 std::string_view UsageText();

@@ -6,12 +6,14 @@
 
 #include "argument_conversion.h"
 #include "command_line.h"
+#include "each_type.h"
 #include "error_box.h"
 #include "exception.h"
 #include "load_comparison.h"
 #include "registry_store_win32.h"
 #include "report_backup.h"
 #include "report_transfer.h"
+#include "run_log.h"
 #include "standard_handles.h"
 
 namespace tw::app {
@@ -77,40 +79,71 @@ void WriteChanges(const std::vector<std::string>& changes) {
     CommandLineStreams::WriteOutput(text);
 }
 
-int Run(const std::vector<std::wstring>& arguments) {
-    const CommandLineStreams streams;
-    CommandLineRequest request;
-    try {
-        request = ParseArguments(ArgumentsInAnsiCodePage(arguments));
-    } catch (const EUsageError& e) {
-        CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
-                                       std::string(UsageText()));
-        return kExitUsage;
-    }
-    if (request.action == CommandLineRequest::Action::Help) {
-        CommandLineStreams::WriteOutput(UsageText());
-        return kExitDone;
-    }
+RunOutcome Failed(std::string_view message) {
+    ReportError(message);
+    return RunOutcome{kExitFailed, ErrorBoxText(message), std::nullopt};
+}
 
+// One report type's run, told on the streams.
+RunOutcome RunOne(CommandLineRequest& request) {
     std::vector<std::string> changes;
     std::size_t count = 0;
     try {
         count = Perform(request, changes);
     } catch (const Exception& e) {
         WriteChanges(changes);
-        ReportError(e.Message());  // Message(), not what(): a value name may hold a NUL
-        return kExitFailed;
+        return Failed(e.Message());  // Message(), not what(): a value name may hold a NUL
     } catch (const std::exception& e) {
         WriteChanges(changes);
-        ReportError(e.what());
-        return kExitFailed;
+        return Failed(e.what());
     }
     WriteChanges(changes);
+    const std::string message = SuccessMessage(request, count);
     if (!request.quiet) {
-        CommandLineStreams::WriteError(SuccessMessage(request, count) + std::string(kLineEnd));
+        CommandLineStreams::WriteError(message + std::string(kLineEnd));
     }
-    return request.action == CommandLineRequest::Action::Compare && count > 0 ? kExitChanges
-                                                                              : kExitDone;
+    if (request.action == CommandLineRequest::Action::Compare) {
+        return RunOutcome{count > 0 ? kExitChanges : kExitDone, message, count};
+    }
+    return RunOutcome{kExitDone, message, std::nullopt};
+}
+
+class ProgramRunner : public EachTypeRunner {
+  public:
+    bool FileExists(const std::string& name) override {
+        if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    RunOutcome Run(CommandLineRequest& request) override { return RunOne(request); }
+    void WriteOutput(std::string_view text) override { CommandLineStreams::WriteOutput(text); }
+    void WriteError(std::string_view text) override { CommandLineStreams::WriteError(text); }
+};
+
+int Run(const std::vector<std::wstring>& arguments) {
+    const CommandLineStreams streams;
+    std::vector<std::string> ansiArguments;
+    CommandLineRequest request;
+    try {
+        ansiArguments = ArgumentsInAnsiCodePage(arguments);
+        request = ParseArguments(ansiArguments);
+    } catch (const EUsageError& e) {
+        CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
+                                       std::string(UsageText()));
+        AppendRunLog(LogFileNamed(ansiArguments),
+                     {TypeRun{request, RunOutcome{kExitUsage, e.Message(), std::nullopt}}});
+        return kExitUsage;
+    }
+    if (request.action == CommandLineRequest::Action::Help) {
+        CommandLineStreams::WriteOutput(UsageText());
+        return kExitDone;
+    }
+    ProgramRunner runner;
+    const std::vector<TypeRun> runs = RunEachType(request, runner);
+    AppendRunLog(request.logFile, runs);
+    return WorstExitCode(runs);
 }
 
 }  // namespace

@@ -274,7 +274,13 @@ using Expected = std::variant<CommandLineRequest, std::string>;  // request or u
 CommandLineRequest Request(CommandLineRequest::Action action, std::string fileName,
                            ReportType type = ReportType::Table, bool quiet = false,
                            bool backup = true) {
-    return CommandLineRequest{action, std::move(fileName), type, quiet, backup};
+    CommandLineRequest request;
+    request.action = action;
+    request.fileName = std::move(fileName);
+    request.type = type;
+    request.quiet = quiet;
+    request.backup = backup;
+    return request;
 }
 
 constexpr auto kSave = CommandLineRequest::Action::Save;
@@ -352,14 +358,14 @@ const ParseCase kParseCases[] = {
     {{"/load", "a", "/type"}, "Nach /type fehlt der Report-Typ."},
     {{"/load", "a", "/type", "/q"}, "Nach /type fehlt der Report-Typ."},
     {{"/save", "a", "/type", "Foo"},
-     "Unbekannter Report-Typ \"Foo\": erlaubt sind Tabelle, Liste und Einzel-Comic (oder "
-     "Table, List, Comic)."},
+     "Unbekannter Report-Typ \"Foo\": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle "
+     "(oder Table, List, Comic, All)."},
     {{"/save", "a", "/type", ""},
-     "Unbekannter Report-Typ \"\": erlaubt sind Tabelle, Liste und Einzel-Comic (oder "
-     "Table, List, Comic)."},
+     "Unbekannter Report-Typ \"\": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle "
+     "(oder Table, List, Comic, All)."},
     {{"/save", "a", "/type", "Einzel Comic"},
-     "Unbekannter Report-Typ \"Einzel Comic\": erlaubt sind Tabelle, Liste und Einzel-Comic "
-     "(oder Table, List, Comic)."},
+     "Unbekannter Report-Typ \"Einzel Comic\": erlaubt sind Tabelle, Liste, Einzel-Comic "
+     "und Alle (oder Table, List, Comic, All)."},
     {{"/save", "a", "/load", "b"}, kBothActions},
     {{"-load", "a", "-save", "b"}, kBothActions},
     {{"/undo", "/load", "a"},
@@ -444,6 +450,74 @@ TEST(CommandLineTest, SuccessLineNamesTypeFileAndLines) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SuccessMessage(c.request, c.lines), c.line);
+    }
+}
+
+// /type Alle and /log: what they give, and every way they go wrong.
+TEST(CommandLineTest, AllTypesAndLogAreReadOrRefused) {
+    const struct {
+        Arguments arguments;
+        bool allTypes;
+        std::string fileName;
+        std::string logFile;
+    } accepted[] = {
+        {{"/save", "C:\\Vorlagen", "/type", "Alle"}, true, "C:\\Vorlagen", ""},
+        {{"/load", "v", "-TYPE", "ALL"}, true, "v", ""},
+        {{"/compare", "\\\\server\\v", "/type", "alle", "/q"}, true, "\\\\server\\v", ""},
+        {{"/load", "a", "/log", "\\\\server\\log\\tw.txt"}, false, "a", "\\\\server\\log\\tw.txt"},
+        {{"-LOG", "-x.txt", "/undo"}, false, "", "-x.txt"},  // a name, not a switch of ours
+        {{"/log", "p.txt", "/compare", "v", "/type", "Alle"}, true, "v", "p.txt"},
+    };
+    for (const auto& c : accepted) {
+        const CommandLineRequest request = ParseArguments(c.arguments);
+        EXPECT_EQ(request.allTypes, c.allTypes);
+        EXPECT_EQ(request.fileName, c.fileName);
+        EXPECT_EQ(request.logFile, c.logFile);
+    }
+    const struct {
+        Arguments arguments;
+        std::string message;
+    } refused[] = {
+        {{"/undo", "/type", "Alle"},
+         "/undo gilt nur f\xFCr einen Report-Typ, nicht f\xFCr /type Alle."},
+        {{"/save", "", "/type", "Alle"}, "Mit /type Alle steht nach /save ein Ordner, nicht \"\"."},
+        {{"/type", "all", "/load", ""}, "Mit /type Alle steht nach /load ein Ordner, nicht \"\"."},
+        {{"/compare", "", "/type", "Alle"},
+         "Mit /type Alle steht nach /compare ein Ordner, nicht \"\"."},
+        {{"/save", "a", "/type", "Allem"},
+         "Unbekannter Report-Typ \"Allem\": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle "
+         "(oder Table, List, Comic, All)."},
+        {{"/save", "a", "/log"}, "Nach /log fehlt der Dateiname des Protokolls."},
+        {{"/save", "a", "/log", "/q"}, "Nach /log fehlt der Dateiname des Protokolls."},
+        {{"/save", "a", "/log", ""}, "Nach /log steht \"\" statt eines Dateinamens."},
+        {{"/save", "a", "/log", "x", "/LOG", "y"}, "Der Schalter /LOG steht doppelt."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(Shown(c.arguments));
+        try {
+            ParseArguments(c.arguments);
+            ADD_FAILURE() << "no usage error";
+        } catch (const EUsageError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+// A call with a mistake is logged too, where its /log can be read.
+TEST(CommandLineTest, TheLogFileIsFoundInWrongArgumentsToo) {
+    const struct {
+        Arguments arguments;
+        std::string logFile;
+    } cases[] = {
+        {{"/save", "/log", "p.txt"}, "p.txt"},
+        {{"/bogus", "-Log", "C:\\p.txt", "/type", "Foo"}, "C:\\p.txt"},
+        {{"/load", "a", "/log"}, ""},
+        {{"/log", "/q"}, ""},
+        {{"p.txt", "/log"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogFileNamed(c.arguments), c.logFile) << Shown(c.arguments);
     }
 }
 
