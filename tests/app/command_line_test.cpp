@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "argument_conversion.h"
+#include "program_name.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -130,6 +131,22 @@ std::wstring Widened(const std::string& text) {
 
 // The wide split follows the same rules as the ANSI one, and takes every character
 // above 127 as plain text.
+// The console companion hands on everything behind its own name, behind the program's
+// quoted name: the program must then find the same arguments as in the line itself.
+TEST(CommandLineTest, WhatFollowsTheProgramsNameSplitsAsInTheWholeLine) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(c.what);
+        const std::string rest = c.line.substr(ProgramNameEnd(c.line.data(), c.line.size()));
+        const Arguments handedOn = SplitCommandLine("\"C:\\tw.exe\"" + rest);
+        ASSERT_FALSE(handedOn.empty());
+        EXPECT_EQ(handedOn[0], "C:\\tw.exe");
+        if (!c.arguments.empty()) {
+            EXPECT_EQ(Arguments(handedOn.begin() + 1, handedOn.end()),
+                      Arguments(c.arguments.begin() + 1, c.arguments.end()));
+        }
+    }
+}
+
 TEST(CommandLineTest, TheWideSplitFollowsTheSameRules) {
     for (const SplitCase& c : kSplitCases) {
         WideArguments expected;
