@@ -154,7 +154,8 @@ const ActionSwitch* ActionSwitchNamed(std::string_view name) {
 bool IsKnownSwitch(std::string_view argument) {
     const auto name = SwitchName(argument);
     return name && (IsHelp(argument) || ActionSwitchNamed(*name) != nullptr || *name == "type" ||
-                    *name == "q" || *name == "nobackup" || *name == "log");
+                    *name == "q" || *name == "nobackup" || *name == "log" || *name == "once" ||
+                    *name == "create");
 }
 
 // "/save und /load schließen einander aus.", the two in the order of kActionSwitches.
@@ -187,6 +188,21 @@ ReportType TypeNamed(std::string_view text) {
     throw EUsageError("Unbekannter Report-Typ " + Quoted(text) +
                       ": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle (oder Table, List, "
                       "Comic, All).");
+}
+
+// /once keeps what it applied by the file's content, which a stream cannot be read for
+// twice; /create makes the key that a load writes into.
+void CheckOnceAndCreate(const CommandLineRequest& request) {
+    using Action = CommandLineRequest::Action;
+    if (request.once && request.action != Action::Load) {
+        throw EUsageError("/once gilt nur für /load.");
+    }
+    if (request.once && request.fileName.empty()) {
+        throw EUsageError("/once braucht eine Datei, nicht \"\".");
+    }
+    if (request.create && request.action != Action::Load && request.action != Action::Compare) {
+        throw EUsageError("/create gilt nur für /load und /compare.");
+    }
 }
 
 // "/type Alle": every report type, each with its own file in a folder.
@@ -292,6 +308,8 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     bool quietGiven = false;
     bool noBackupGiven = false;
     bool logGiven = false;
+    bool onceGiven = false;
+    bool createGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto name = SwitchName(argument);
@@ -338,6 +356,12 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             if (request.logFile.empty()) {
                 throw EUsageError("Nach " + argument + " steht \"\" statt eines Dateinamens.");
             }
+        } else if (*name == "once") {
+            once(onceGiven);
+            request.once = true;
+        } else if (*name == "create") {
+            once(createGiven);
+            request.create = true;
         } else if (*name == "q") {
             once(quietGiven);
             request.quiet = true;
@@ -355,6 +379,7 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (request.allTypes) {
         CheckAllTypes(request, *action);
     }
+    CheckOnceAndCreate(request);
     return request;
 }
 
@@ -392,6 +417,11 @@ std::string SuccessMessage(const CommandLineRequest& request, std::size_t count)
     }
     // A save goes from the registry to the file, everything else the other way.
     return verb + (save ? type : file) + " -> " + (save ? file : type) + ", " + counted;
+}
+
+std::string OnceSkippedMessage(const CommandLineRequest& request) {
+    return "Übersprungen: " + Quoted(request.fileName) + " -> Report-Typ " +
+           std::string(OptionName(request.type)) + ", schon angewendet.";
 }
 
 }  // namespace tw::app

@@ -37,11 +37,17 @@ struct CommandLineRequest {
     // (TypeFileIn); `type` is then of no account.
     bool allTypes = false;
     std::string logFile;  // /log: the file a line about the run is added to; empty: none
+    // /once: a load applies the file only where this user has not had exactly its content
+    // applied to the type by /once before (applied_once.h).
+    bool once = false;
+    // /create: a load or comparison creates the type's properties key where it is missing.
+    bool create = false;
 };
 
 // Arguments that ask for nothing the program can do: an unknown switch, a missing file
 // name or report type, an unknown report type, two actions or none, /nobackup with an
-// action that takes no backup, /type Alle with /undo or with a standard stream.
+// action that takes no backup, /type Alle with /undo or with a standard stream, /once
+// but with /load of a file, /create but with /load or /compare.
 class EUsageError : public Exception {
   public:
     using Exception::Exception;
@@ -63,5 +69,9 @@ std::string_view UsageText();
 // type, the file (or standard stream; for /undo the backup loaded) and `count`, the
 // number of lines (for /compare the number of changes).
 std::string SuccessMessage(const CommandLineRequest& request, std::size_t count);
+
+// The line of a /once that finds the file's content applied to the type already:
+// Übersprungen: "x.twr" -> Report-Typ Tabelle, schon angewendet.
+std::string OnceSkippedMessage(const CommandLineRequest& request);
 
 }  // namespace tw::app

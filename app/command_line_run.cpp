@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "applied_once.h"
 #include "argument_conversion.h"
 #include "command_line.h"
 #include "each_type.h"
@@ -84,12 +85,48 @@ RunOutcome Failed(std::string_view message) {
     return RunOutcome{kExitFailed, ErrorBoxText(message), std::nullopt};
 }
 
+// /once: the file's digest where its content was not applied to the type by /once yet;
+// none where it was (the run is then skipped).
+std::optional<std::string> DigestToApply(const CommandLineRequest& request) {
+    Win32RegistryStore registry;
+    std::string digest = LayoutFileDigest(platform::SystemFiles(), request.fileName);
+    if (AppliedDigest(registry, request.type) == digest) {
+        return std::nullopt;
+    }
+    return digest;
+}
+
+// Keeps what /once applied. The load is made by then: a failure here says so.
+void RecordApplied(const CommandLineRequest& request, const std::string& digest) {
+    Win32RegistryStore registry;
+    try {
+        RecordAppliedDigest(registry, request.type, digest);
+    } catch (const Exception& e) {
+        throw Exception("Geladen, aber nicht als angewendet vermerkt: " + e.Message());
+    }
+}
+
+RunOutcome Skipped(const CommandLineRequest& request) {
+    const std::string message = OnceSkippedMessage(request);
+    if (!request.quiet) {
+        CommandLineStreams::WriteError(message + std::string(kLineEnd));
+    }
+    return RunOutcome{kExitDone, message, 0};
+}
+
 // One report type's run, told on the streams.
 RunOutcome RunOne(CommandLineRequest& request) {
     std::vector<std::string> changes;
     std::size_t count = 0;
     try {
+        std::optional<std::string> digest;
+        if (request.once && !(digest = DigestToApply(request))) {
+            return Skipped(request);
+        }
         count = Perform(request, changes);
+        if (digest) {
+            RecordApplied(request, *digest);
+        }
     } catch (const Exception& e) {
         WriteChanges(changes);
         return Failed(e.Message());  // Message(), not what(): a value name may hold a NUL

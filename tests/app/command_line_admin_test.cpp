@@ -17,6 +17,7 @@
 #include "app_test_support.h"
 #include "child_program.h"
 #include "scoped_environment.h"
+#include "sha256.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
@@ -117,6 +118,48 @@ TEST_F(AdminTest, AllTypesWithoutAnyFileOrWithUndoOrAStreamAreRefused) {
     EXPECT_EQ(RunCommandLine({"/undo /type Alle"}).exitCode, 2u);
     EXPECT_EQ(RunCommandLine({"/save \"\" /type Alle"}).exitCode, 2u);
     EXPECT_EQ(tw::test::FolderEntries(folder_.Path()), std::vector<std::string>{});
+}
+
+// /once: the first run applies the file and keeps its digest; a later run with the same
+// content leaves the user's own changes alone; a new content is applied once again; a
+// failed run keeps nothing.
+TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
+    const std::string standard = folder_ / "standard.twr";
+    tw::test::WriteFileBytes(standard, Saved("Liste"));
+    const std::string once = "/load " + Quoted(standard) + " /once";
+
+    CommandLineRun run = RunCommandLine({once});
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    EXPECT_EQ(run.error.rfind("Geladen: ", 0), 0u) << run.error;
+    EXPECT_EQ(registry_.GetString("Software\\TW-ReportDef-Saver\\Einmal", "Tabelle"),
+              Sha256Hex(ReadFileBytes(standard)));
+
+    // The user changes the layout; the next logon's run leaves it so.
+    registry_.SetString(tw::test::kTableProperties, "0", "Eigenes-1");
+    const std::vector<std::string> backups = tw::test::FolderEntries(appData_.Path());
+    const tw::test::RegistryDump before = registry_.DumpAll();
+    run = RunCommandLine({once});
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.error,
+              "\xDC"
+              "bersprungen: " +
+                  Quoted(standard) + " -> Report-Typ Tabelle, schon angewendet.\r\n");
+    EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
+    EXPECT_EQ(tw::test::FolderEntries(appData_.Path()), backups);  // not even a backup
+    EXPECT_EQ(RunCommandLine({once + " /q"}).error, "");
+
+    // A new standard is applied once again.
+    tw::test::WriteFileBytes(standard, Saved("Einzel-Comic"));
+    run = RunCommandLine({once});
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    EXPECT_EQ(run.error.rfind("Geladen: ", 0), 0u) << run.error;
+    EXPECT_NE(registry_.GetString(tw::test::kTableProperties, "0"), "Eigenes-1");
+
+    // The list report has no properties key: the load fails, and nothing is kept for it.
+    run = RunCommandLine({once + " /type Liste"});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.error, "Konnte Daten f\xFCr '0' nicht setzen.\r\n");
+    EXPECT_EQ(registry_.GetString("Software\\TW-ReportDef-Saver\\Einmal", "Liste"), std::nullopt);
 }
 
 TEST_F(AdminTest, FourProgramsLoggingAtOnceLeaveEveryLineWhole) {

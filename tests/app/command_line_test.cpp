@@ -520,6 +520,48 @@ TEST(CommandLineTest, AllTypesAndLogAreReadOrRefused) {
     }
 }
 
+// /once and /create: with what they go, and with what not.
+TEST(CommandLineTest, OnceAndCreateAreReadOrRefused) {
+    const struct {
+        Arguments arguments;
+        bool once;
+        bool create;
+    } accepted[] = {
+        {{"/load", "a", "/once"}, true, false},
+        {{"/ONCE", "/Create", "/load", "a"}, true, true},
+        {{"/compare", "a", "-create"}, false, true},
+        {{"/load", "v", "/type", "Alle", "/once", "/create"}, true, true},
+        {{"/load", "a"}, false, false},
+    };
+    for (const auto& c : accepted) {
+        const CommandLineRequest request = ParseArguments(c.arguments);
+        EXPECT_EQ(request.once, c.once) << Shown(c.arguments);
+        EXPECT_EQ(request.create, c.create) << Shown(c.arguments);
+    }
+    const struct {
+        Arguments arguments;
+        std::string message;
+    } refused[] = {
+        {{"/compare", "a", "/once"}, "/once gilt nur f\xFCr /load."},
+        {{"/save", "a", "/once"}, "/once gilt nur f\xFCr /load."},
+        {{"/undo", "/once"}, "/once gilt nur f\xFCr /load."},
+        {{"/load", "", "/once"}, "/once braucht eine Datei, nicht \"\"."},
+        {{"/save", "a", "/create"}, "/create gilt nur f\xFCr /load und /compare."},
+        {{"/undo", "/create"}, "/create gilt nur f\xFCr /load und /compare."},
+        {{"/load", "a", "/once", "/once"}, "Der Schalter /once steht doppelt."},
+        {{"/load", "/once"}, "Nach /load fehlt der Dateiname."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(Shown(c.arguments));
+        try {
+            ParseArguments(c.arguments);
+            ADD_FAILURE() << "no usage error";
+        } catch (const EUsageError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
 // A call with a mistake is logged too, where its /log can be read.
 TEST(CommandLineTest, TheLogFileIsFoundInWrongArgumentsToo) {
     const struct {
