@@ -470,6 +470,25 @@ TEST(CommandLineTest, SuccessLineNamesTypeFileAndLines) {
     }
 }
 
+// Arguments that must be refused, with the message that names their problem.
+struct RefusedCase {
+    Arguments arguments;
+    std::string message;
+};
+
+template <std::size_t N>
+void ExpectRefused(const RefusedCase (&cases)[N]) {
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments));
+        try {
+            ParseArguments(c.arguments);
+            ADD_FAILURE() << "no usage error";
+        } catch (const EUsageError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
 // /type Alle and /log: what they give, and every way they go wrong.
 TEST(CommandLineTest, AllTypesAndLogAreReadOrRefused) {
     const struct {
@@ -491,10 +510,7 @@ TEST(CommandLineTest, AllTypesAndLogAreReadOrRefused) {
         EXPECT_EQ(request.fileName, c.fileName);
         EXPECT_EQ(request.logFile, c.logFile);
     }
-    const struct {
-        Arguments arguments;
-        std::string message;
-    } refused[] = {
+    const RefusedCase refused[] = {
         {{"/undo", "/type", "Alle"},
          "/undo gilt nur f\xFCr einen Report-Typ, nicht f\xFCr /type Alle."},
         {{"/save", "", "/type", "Alle"}, "Mit /type Alle steht nach /save ein Ordner, nicht \"\"."},
@@ -509,15 +525,7 @@ TEST(CommandLineTest, AllTypesAndLogAreReadOrRefused) {
         {{"/save", "a", "/log", ""}, "Nach /log steht \"\" statt eines Dateinamens."},
         {{"/save", "a", "/log", "x", "/LOG", "y"}, "Der Schalter /LOG steht doppelt."},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(Shown(c.arguments));
-        try {
-            ParseArguments(c.arguments);
-            ADD_FAILURE() << "no usage error";
-        } catch (const EUsageError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
-    }
+    ExpectRefused(refused);
 }
 
 // /once and /create: with what they go, and with what not.
@@ -538,10 +546,7 @@ TEST(CommandLineTest, OnceAndCreateAreReadOrRefused) {
         EXPECT_EQ(request.once, c.once) << Shown(c.arguments);
         EXPECT_EQ(request.create, c.create) << Shown(c.arguments);
     }
-    const struct {
-        Arguments arguments;
-        std::string message;
-    } refused[] = {
+    const RefusedCase refused[] = {
         {{"/compare", "a", "/once"}, "/once gilt nur f\xFCr /load."},
         {{"/save", "a", "/once"}, "/once gilt nur f\xFCr /load."},
         {{"/undo", "/once"}, "/once gilt nur f\xFCr /load."},
@@ -551,15 +556,7 @@ TEST(CommandLineTest, OnceAndCreateAreReadOrRefused) {
         {{"/load", "a", "/once", "/once"}, "Der Schalter /once steht doppelt."},
         {{"/load", "/once"}, "Nach /load fehlt der Dateiname."},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(Shown(c.arguments));
-        try {
-            ParseArguments(c.arguments);
-            ADD_FAILURE() << "no usage error";
-        } catch (const EUsageError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
-    }
+    ExpectRefused(refused);
 }
 
 // A call with a mistake is logged too, where its /log can be read.
