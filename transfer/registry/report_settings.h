@@ -17,6 +17,15 @@ inline constexpr int kSlotCount = 38;  // slots "0" to "37"
 
 // "Table\", "List\" or "Comic\": each with its own trailing backslash.
 std::string_view TypeSegment(ReportType type);
+// The report type's key from HKEY_CURRENT_USER, as the load names it: SettingsRoot and
+// the type segment, without its trailing backslash.
+std::string TypeKeyPath(ReportType type);
+// A key's path relative to the report type's key ("" for that key itself); a key
+// elsewhere keeps its path from HKEY_CURRENT_USER, behind a backslash. The load writes
+// below the report type's key alone.
+std::string RelativeKeyPath(const std::string& key, ReportType type);
+// The path from HKEY_CURRENT_USER that RelativeKeyPath gave `relative`.
+std::string KeyPathFromRelative(std::string_view relative, ReportType type);
 // The type's option name in the window: "Tabelle", "Liste", "Einzel-Comic".
 std::string_view OptionName(ReportType type);
 
