@@ -142,13 +142,21 @@ void TForm1::ChangeDpi(UINT dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The box comes once the lock is let go, so that no other instance waits for the user.
 template <typename Step>
 void TForm1::UnderLock(unsigned waitMilliseconds, Step step) {
-    const InstanceLock lock(InstanceLock::UserLockName(), waitMilliseconds);
-    UndoRecords records(platform::SystemFiles(), UserRecordPlace());
-    LayoutSteps steps(lock, registry_, platform::SystemFiles(), records);
-    TellRecovered(steps.RecoverKilledSteps());
-    step(steps);
+    std::vector<RecoveredStep> recovered;
+    try {
+        const InstanceLock lock(InstanceLock::UserLockName(), waitMilliseconds);
+        UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+        LayoutSteps steps(lock, registry_, platform::SystemFiles(), records);
+        recovered = steps.RecoverKilledSteps();
+        step(steps);
+    } catch (...) {
+        TellRecovered(recovered);
+        throw;
+    }
+    TellRecovered(recovered);
 }
 
 void TForm1::TellRecovered(const std::vector<RecoveredStep>& recovered) const {

@@ -260,10 +260,11 @@ TEST_F(UndoRecordTest, TheStateIsRewrittenInPlace) {
     record->Mark(RecordState::Finished);
     const std::string finished = ReadFileBytes(name);
     ASSERT_EQ(finished.size(), open.size());
+    EXPECT_NE(finished.find("\r\nStand fertig  \r\n"), std::string::npos);
+    record.reset();  // Windows lets no reader in that shares no writing while it is held
     EXPECT_EQ(records_.ReadHeader(name).state, RecordState::Finished);
     EXPECT_EQ(records_.ReadHeader(name).source, "");
     EXPECT_EQ(records_.ReadHeader(name).action, RecordAction::Undo);
-    record.reset();
     records_.Mark(lock_, name, RecordState::RolledBack);
     EXPECT_EQ(records_.Read(name).header.state, RecordState::RolledBack);
     std::size_t differing = 0;

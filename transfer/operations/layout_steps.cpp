@@ -196,13 +196,15 @@ void LayoutSteps::PutBackAfterMark(const std::vector<Change>& changes, OpenRecor
     throw EStepFailed(reason, true);
 }
 
-// The record of a step put back: marked so, in case it cannot be removed, and removed.
+// The record of a step put back: marked so, in case it cannot be removed, closed and
+// removed.
 void LayoutSteps::Drop(OpenRecord& record) noexcept {
     try {
         record.Mark(RecordState::RolledBack);
     } catch (...) {
         // Still open: the next start puts back what is back already, and removes it.
     }
+    record.Close();
     try {
         records_.Remove(lock_, record.Name());
     } catch (...) {

@@ -110,7 +110,13 @@ OpenRecord::OpenRecord(platform::FileSystem& files, std::string name, platform::
     : files_(files), name_(std::move(name)), file_(std::move(file)), stateAt_(stateAt) {}
 
 OpenRecord::~OpenRecord() {
-    files_.Close(file_);
+    Close();
+}
+
+void OpenRecord::Close() noexcept {
+    if (file_.IsHeld()) {
+        files_.Close(file_);
+    }
 }
 
 void OpenRecord::Mark(RecordState state) {

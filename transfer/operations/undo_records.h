@@ -73,6 +73,8 @@ class OpenRecord {
     const std::string& Name() const noexcept { return name_; }
     // Rewrites the state in place and flushes it to the disk. Raises ERecordError.
     void Mark(RecordState state);
+    // Lets the file go (Windows removes no file that is held open).
+    void Close() noexcept;
 
   private:
     platform::FileSystem& files_;
