@@ -34,7 +34,7 @@ struct Done {
 
 // Runs a load or an undo. On the command line nothing is changed without a record of
 // what was there, unless /nobackup says so.
-Done Change(LayoutSteps& steps, CommandLineRequest& request) {
+Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
     const RecordPolicy policy = request.backup ? RecordPolicy::Required : RecordPolicy::InMemory;
     StepResult result;
     try {
@@ -76,7 +76,7 @@ Done Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
             return Done{0, changes.size()};
         case CommandLineRequest::Action::Load:
         case CommandLineRequest::Action::Undo:
-            return Change(steps, request);
+            return ChangeLayout(steps, request);
         case CommandLineRequest::Action::Help:
             break;
     }

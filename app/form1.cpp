@@ -177,9 +177,8 @@ void TForm1::RecoverAtStart() {
     PostMessageA(Handle(), kRecoverMessage, 0, 0);
 }
 
-// The load is whole or not at all. Where no record of what it changes can be written,
-// it goes on with that kept in memory only, as before without a backup: the window has
-// no message for it.
+// The load is whole or not at all. Where no record of what it changes can be written, it
+// goes on with the state before kept in memory only: the window has no message for it.
 void TForm1::BitBtn1Click(HWND) {
     const auto type = static_cast<ReportType>(RadioGroup1.ItemIndex());
     UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps& steps) {

@@ -27,7 +27,7 @@ IoCode CreateFolder(const std::string& name) noexcept;
 // Whether anything exists under `name`.
 IoCode NameExists(const std::string& name, bool& exists) noexcept;
 
-// Removes a file; a failure is ignored (used to drop a temporary file or an old backup).
+// Removes a file; a failure is ignored (used to drop a temporary file or an old undo record).
 void RemoveFileQuietly(const std::string& name) noexcept;
 
 }  // namespace tw::platform

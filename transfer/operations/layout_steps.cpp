@@ -64,43 +64,55 @@ std::vector<RecoveredStep> LayoutSteps::RecoverKilledSteps() {
     }
     std::vector<RecoveredStep> recovered;
     for (const ReportType type : kTypes) {
-        for (const std::string& name : records_.NewestFirst(type)) {
-            RecordParser header;
-            records_.Parse(name, header, true);
-            if (header.Current() == RecordParser::Verdict::NotOurs) {
-                break;  // never touched
-            }
-            const bool cutShort =
-                !header.HeaderRead() || header.Current() == RecordParser::Verdict::Broken;
-            if (!cutShort && header.Header().state == RecordState::Finished) {
-                break;
-            }
-            if (!cutShort && header.Header().state == RecordState::Open) {
-                RecordParser whole;
-                records_.Parse(name, whole, false);
-                if (whole.Current() == RecordParser::Verdict::Whole) {
-                    const ApplyOutcome back = PutBack(registry_, whole.Entries());
-                    if (back.failure) {
-                        throw Exception("Ein abgebrochenes " +
-                                        std::string(ActionName(header.Header().action)) +
-                                        " ließ sich nicht zurücknehmen (" + *back.failure +
-                                        "). Den alten Stand hält " + Quoted(name) +
-                                        "; der nächste Start versucht es wieder");
-                    }
-                    records_.Mark(lock_, name, RecordState::RolledBack);
-                    records_.Remove(lock_, name);
-                    recovered.push_back(RecoveredStep{type, header.Header().action,
-                                                      header.Header().source,
-                                                      Relative(back.keysKept, type)});
-                    break;
-                }
-            }
-            // Cut short while it was written, before any registry write; or put back
-            // already, and only its removal failed.
-            records_.Remove(lock_, name);
+        if (std::optional<RecoveredStep> step = RecoverNewest(type)) {
+            recovered.push_back(std::move(*step));
         }
     }
     return recovered;
+}
+
+// Only the newest record of a type can be open: every step under the lock runs this
+// first. One cut short while it was written had no write after it, and one put back
+// whose removal failed is done with: both go, and the one before is looked at.
+std::optional<RecoveredStep> LayoutSteps::RecoverNewest(ReportType type) {
+    for (const std::string& name : records_.NewestFirst(type)) {
+        RecordParser header;
+        records_.Parse(name, header, true);
+        if (header.Current() == RecordParser::Verdict::NotOurs) {
+            return std::nullopt;  // never touched
+        }
+        const bool headerWhole =
+            header.HeaderRead() && header.Current() != RecordParser::Verdict::Broken;
+        if (headerWhole && header.Header().state == RecordState::Finished) {
+            return std::nullopt;
+        }
+        if (headerWhole && header.Header().state == RecordState::Open) {
+            RecordParser whole;
+            records_.Parse(name, whole, false);
+            if (whole.Current() == RecordParser::Verdict::Whole) {
+                return PutBackKilled(name, type, whole);
+            }
+        }
+        records_.Remove(lock_, name);
+    }
+    return std::nullopt;
+}
+
+// Brings every key and value of the record back, marks it put back and removes it. Where
+// that fails, the record stays open for the next start.
+RecoveredStep LayoutSteps::PutBackKilled(const std::string& name, ReportType type,
+                                         RecordParser& record) {
+    const UndoRecordHeader& header = record.Header();
+    const ApplyOutcome back = PutBack(registry_, record.Entries());
+    if (back.failure) {
+        throw Exception("Ein abgebrochenes " + std::string(ActionName(header.action)) +
+                        " ließ sich nicht zurücknehmen (" + *back.failure +
+                        "). Den alten Stand hält " + Quoted(name) +
+                        "; der nächste Start versucht es wieder");
+    }
+    records_.Mark(lock_, name, RecordState::RolledBack);
+    records_.Remove(lock_, name);
+    return RecoveredStep{type, header.action, header.source, Relative(back.keysKept, type)};
 }
 
 StepResult LayoutSteps::Load(const std::string& fileName, ReportType type, RecordPolicy policy) {

@@ -105,6 +105,8 @@ class LayoutSteps {
     StepResult Undo(ReportType type, RecordPolicy policy);
 
   private:
+    std::optional<RecoveredStep> RecoverNewest(ReportType type);
+    RecoveredStep PutBackKilled(const std::string& name, ReportType type, RecordParser& record);
     StepResult Make(ReportType type, RecordAction action, const std::string& source,
                     const std::vector<Change>& changes, RecordPolicy policy);
     [[noreturn]] void PutBackAfterMark(const std::vector<Change>& changes, OpenRecord& record,

@@ -1,9 +1,11 @@
-// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs, and to what
-// a rehearsal of a load asks without writing (recording_registry_store.h). The
-// program's store is the real registry (registry_store_win32.cpp, advapi32 ANSI
-// functions); the native tests bring an in-memory one that gives the same outcomes
-// (tests/support/memory_registry_store.h). Nothing here throws for a registry failure: calls
-// report success or failure, and the accessor decides what to raise.
+// The registry below HKEY_CURRENT_USER, reduced to what the accessor needs, to what a
+// rehearsal of a load asks without writing (recording_registry_store.h), and to what
+// changes that can be taken back need: values read and put back exactly, values and
+// empty keys removed (registry_changes.h). The program's store is the real registry
+// (registry_store_win32.cpp, advapi32); the native tests bring an in-memory one that
+// gives the same outcomes (tests/support/memory_registry_store.h). Nothing here throws
+// for a registry failure: calls report success or failure, and the callers decide what
+// to raise.
 #pragma once
 
 #include <cstdint>
