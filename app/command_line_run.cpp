@@ -2,15 +2,14 @@
 // happens is told through the standard streams and the exit code.
 #include "command_line_run.h"
 
-#include <functional>
-
 #include "argument_conversion.h"
 #include "command_line.h"
 #include "error_box.h"
 #include "exception.h"
+#include "instance_lock.h"
+#include "layout_steps.h"
 #include "load_comparison.h"
 #include "registry_store_win32.h"
-#include "report_backup.h"
 #include "report_transfer.h"
 #include "standard_handles.h"
 
@@ -23,50 +22,65 @@ void ReportError(std::string_view message) {
     CommandLineStreams::WriteError(ErrorBoxText(message) + std::string(kLineEnd));
 }
 
-// The backup a load takes right before its first write. On the command line nothing is
-// loaded without it: its failure stops the load, naming the reason and the way out.
-std::function<void()> BackupFirst(const CommandLineRequest& request, ReportBackups& backups) {
-    if (!request.backup) {
-        return {};
-    }
-    return [&backups, type = request.type] {
-        try {
-            backups.Take(type);
-        } catch (const EBackupError& e) {
-            throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
-        }
-    };
+void ReportNote(const std::string& note) {
+    CommandLineStreams::WriteError(note + std::string(kLineEnd));
 }
 
-// Runs the request; returns the count its success line names: lines saved or loaded,
-// or /compare's changes, which go to `changes` (also those before a failure). /undo
-// names the backup it loads in `request`.
-std::size_t Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
+// What a request did: for its success line, the lines saved or loaded and the changes.
+struct Done {
+    std::size_t lines = 0;
+    std::size_t changes = 0;
+};
+
+// Runs a load or an undo. On the command line nothing is changed without a record of
+// what was there, unless /nobackup says so.
+Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
+    const RecordPolicy policy = request.backup ? RecordPolicy::Required : RecordPolicy::InMemory;
+    StepResult result;
+    try {
+        result = request.action == CommandLineRequest::Action::Undo
+                     ? steps.Undo(request.type, policy)
+                     : steps.Load(request.fileName, request.type, policy);
+    } catch (const ERecordNotKept& e) {
+        throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
+    } catch (const EStepFailed& e) {
+        // Nothing changed, where all that was written was put back.
+        throw Exception(e.PutBack() ? e.Message() + ". Nichts geändert" : e.Message());
+    }
+    for (const std::string& key : result.keysKept) {
+        ReportNote(KeptKeyMessage(key));
+    }
+    request.fileName = result.source;
+    return Done{result.lines, result.changes};
+}
+
+// Runs the request under the lock, after putting back a step that was killed. /compare's
+// changes go to `changes` (also those before a failure).
+Done Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
     Win32RegistryStore registry;
-    ReportTransfer transfer(registry);
-    ReportBackups backups(registry, platform::SystemFiles(), UserBackupPlace());
+    UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+    const InstanceLock lock(InstanceLock::UserLockName(), InstanceLock::kWaitMilliseconds);
+    LayoutSteps steps(lock, registry, platform::SystemFiles(), records);
+    for (const RecoveredStep& step : steps.RecoverKilledSteps()) {
+        ReportNote(RecoveredStepMessage(step));
+        for (const std::string& key : step.keysKept) {
+            ReportNote(KeptKeyMessage(key));
+        }
+    }
     switch (request.action) {
         case CommandLineRequest::Action::Save:
-            transfer.Save(request.fileName, request.type);
-            return kSlotCount;
+            ReportTransfer(registry).Save(request.fileName, request.type);
+            return Done{kSlotCount, 0};
         case CommandLineRequest::Action::Compare:
             CompareLoad(registry, platform::SystemFiles(), request.fileName, request.type, changes);
-            return changes.size();
-        case CommandLineRequest::Action::Undo: {
-            // The newest before this begins: the backup this load takes is not it.
-            const std::optional<std::string> newest = backups.Newest(request.type);
-            if (!newest) {
-                throw Exception("Keine Sicherung für Report-Typ " +
-                                std::string(OptionName(request.type)));
-            }
-            request.fileName = *newest;
-            break;
-        }
+            return Done{0, changes.size()};
         case CommandLineRequest::Action::Load:
+        case CommandLineRequest::Action::Undo:
+            return ChangeLayout(steps, request);
         case CommandLineRequest::Action::Help:
             break;
     }
-    return transfer.Load(request.fileName, request.type, BackupFirst(request, backups));
+    return Done{};
 }
 
 void WriteChanges(const std::vector<std::string>& changes) {
@@ -93,9 +107,9 @@ int Run(const std::vector<std::wstring>& arguments) {
     }
 
     std::vector<std::string> changes;
-    std::size_t count = 0;
+    Done done;
     try {
-        count = Perform(request, changes);
+        done = Perform(request, changes);
     } catch (const Exception& e) {
         WriteChanges(changes);
         ReportError(e.Message());  // Message(), not what(): a value name may hold a NUL
@@ -107,10 +121,11 @@ int Run(const std::vector<std::wstring>& arguments) {
     }
     WriteChanges(changes);
     if (!request.quiet) {
-        CommandLineStreams::WriteError(SuccessMessage(request, count) + std::string(kLineEnd));
+        CommandLineStreams::WriteError(SuccessMessage(request, done.lines, done.changes) +
+                                       std::string(kLineEnd));
     }
-    return request.action == CommandLineRequest::Action::Compare && count > 0 ? kExitChanges
-                                                                              : kExitDone;
+    return request.action == CommandLineRequest::Action::Compare && done.changes > 0 ? kExitChanges
+                                                                                     : kExitDone;
 }
 
 }  // namespace
