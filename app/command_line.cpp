@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "program_name.h"
+#include "quoted.h"
 
 namespace tw::app {
 namespace {
@@ -26,10 +27,6 @@ std::string AsciiLower(std::string_view text) {
         }
     }
     return lower;
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 // One argument behind the program's name, from `at` on; `at` ends behind it. Only
@@ -230,25 +227,30 @@ std::string BuildUsageText() {
         "",
         "Aufruf:",
         "  TW-ReportDef-Saver.exe /save DATEI [/type TYP] [/q]",
-        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/once] [/nobackup] [/q]",
+        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/once] [/create] [/nobackup]",
+        "                         [/q]",
         "  TW-ReportDef-Saver.exe /undo [/type TYP] [/nobackup] [/q]",
-        "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/q]",
+        "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/create] [/q]",
         "  TW-ReportDef-Saver.exe /?",
         "Jeder Aufruf außer /? nimmt auch /log PROTOKOLL.",
         "",
         "  /save DATEI    speichert das Layout des Report-Typs aus der Registry in DATEI",
-        "  /load DATEI    lädt DATEI als Layout des Report-Typs in die Registry, nach",
-        "                 einer Sicherung des bisherigen Layouts",
-        "  /undo          lädt die neueste Sicherung des Report-Typs, nach einer",
-        "                 Sicherung des jetzigen Layouts (ein zweites /undo nimmt",
-        "                 das erste zurück)",
+        "  /load DATEI    lädt DATEI als Layout des Report-Typs in die Registry: ganz",
+        "                 oder gar nicht, nach einer Sicherung dessen, was es ändert",
+        "  /undo          nimmt zurück, was die neueste Sicherung des Report-Typs hält,",
+        "                 nach einer Sicherung des jetzigen Stands (ein zweites /undo",
+        "                 nimmt das erste zurück)",
         "  /compare DATEI zeigt, was /load DATEI ändern würde, und ändert nichts",
         "  /type TYP      Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
         "                 ohne /type: Tabelle. Alle (All): jeder Report-Typ mit seiner",
         "                 Datei im Ordner DATEI: Tabelle.twr, Liste.twr, Einzel-Comic.twr",
         "  /once          lädt DATEI nur, wenn ihr Inhalt diesem Report-Typ noch nicht",
         "                 mit /once geladen wurde; sonst \"schon angewendet\", Exit-Code 0",
-        "  /nobackup      lädt ohne Sicherung",
+        "  /create        legt mit /load oder /compare den Schlüssel des Report-Typs an,",
+        "                 wo Tarnwell ihn nicht angelegt hat (/undo entfernt ihn wieder)",
+        "  /nobackup      ohne Sicherung: Der alte Stand bleibt nur im Speicher. Ein",
+        "                 Fehler beim Schreiben wird zurückgenommen, ein Abbruch des",
+        "                 Programms nicht.",
         "  /q             keine Meldung bei Erfolg",
         "  /log PROTOKOLL hängt eine Zeile über den Aufruf an die Datei PROTOKOLL an",
         "  /?             diese Hilfe (auch -h, --help)",
@@ -260,7 +262,11 @@ std::string BuildUsageText() {
         "Ohne Argumente öffnet sich das Fenster.",
         "",
         "Sicherungen: in %APPDATA%\\TW-ReportDef-Saver\\Sicherungen, je Report-Typ die",
-        "neuesten 20.",
+        "neuesten 20. Jede hält den alten Stand genau dessen, was ein Laden oder",
+        "/undo ändert. Ein Laden, das nichts ändert, schreibt nichts und legt keine",
+        "Sicherung an. Schlägt ein Schreiben fehl, ist alles wieder wie vorher; ein",
+        "abgebrochenes Laden nimmt der nächste Start des Programms zurück. Zwei",
+        "Programme zugleich warten aufeinander (höchstens 5 Sekunden).",
         "",
         "/compare schreibt je Änderung eine Zeile auf die Standardausgabe, etwa",
         "  Schlüssel \"Neu\": neu",
@@ -400,22 +406,26 @@ std::string_view UsageText() {
     return text;
 }
 
-std::string SuccessMessage(const CommandLineRequest& request, std::size_t count) {
+std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines,
+                           std::size_t changes) {
     using Action = CommandLineRequest::Action;
     const bool save = request.action == Action::Save;
     const std::string type = "Report-Typ " + std::string(OptionName(request.type));
     const std::string file = !request.fileName.empty() ? Quoted(request.fileName)
                              : save                    ? "Standardausgabe"
                                                        : "Standardeingabe";
-    std::string counted = std::to_string(count);
-    const char* verb = "Geladen: ";
-    if (request.action == Action::Compare) {
-        verb = "Verglichen: ";
-        counted =
-            count == 0 ? "keine Änderung." : counted + (count == 1 ? " Änderung." : " Änderungen.");
+    const char* verb = save                                ? "Gespeichert: "
+                       : request.action == Action::Compare ? "Verglichen: "
+                       : request.action == Action::Undo    ? "Zurückgeholt: "
+                                                           : "Geladen: ";
+    std::string counted;
+    if (request.action == Action::Compare || request.action == Action::Undo ||
+        (request.action == Action::Load && changes == 0)) {
+        counted = changes == 0   ? "keine Änderung."
+                  : changes == 1 ? "1 Änderung."
+                                 : std::to_string(changes) + " Änderungen.";
     } else {
-        verb = save ? "Gespeichert: " : request.action == Action::Undo ? "Zurückgeholt: " : verb;
-        counted += count == 1 ? " Zeile." : " Zeilen.";
+        counted = std::to_string(lines) + (lines == 1 ? " Zeile." : " Zeilen.");
     }
     // A save goes from the registry to the file, everything else the other way.
     return verb + (save ? type : file) + " -> " + (save ? file : type) + ", " + counted;

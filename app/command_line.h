@@ -26,13 +26,14 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 
 // What the arguments ask for.
 struct CommandLineRequest {
-    // Undo: load the newest backup of the type. Compare: tell what a load would change.
+    // Undo: take back what the newest undo record of the type holds. Compare: tell what
+    // a load would change.
     enum class Action { Help, Save, Load, Undo, Compare };
     Action action = Action::Help;
     std::string fileName;  // exactly as given; empty: the standard stream
     ReportType type = ReportType::Table;
     bool quiet = false;  // no message on success
-    bool backup = true;  // a load or undo keeps the layout it replaces (not with /nobackup)
+    bool backup = true;  // a load or undo keeps an undo record (not with /nobackup)
     // /type Alle: each report type from or into its own file in the folder `fileName`
     // (TypeFileIn); `type` is then of no account.
     bool allTypes = false;
@@ -46,7 +47,7 @@ struct CommandLineRequest {
 
 // Arguments that ask for nothing the program can do: an unknown switch, a missing file
 // name or report type, an unknown report type, two actions or none, /nobackup with an
-// action that takes no backup, /type Alle with /undo or with a standard stream, /once
+// action that keeps no record, /type Alle with /undo or with a standard stream, /once
 // but with /load of a file, /create but with /load or /compare.
 class EUsageError : public Exception {
   public:
@@ -66,9 +67,11 @@ std::string LogFileNamed(const std::vector<std::string>& arguments);
 std::string_view UsageText();
 
 // The one line a successful operation reports (without its line end): the report
-// type, the file (or standard stream; for /undo the backup loaded) and `count`, the
-// number of lines (for /compare the number of changes).
-std::string SuccessMessage(const CommandLineRequest& request, std::size_t count);
+// type, the file (or standard stream; for /undo the record undone) and the number of
+// `lines` saved or loaded, or for /compare and /undo the number of `changes` (a load that
+// changed nothing says so in place of its lines).
+std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines,
+                           std::size_t changes);
 
 // The line of a /once that finds the file's content applied to the type already:
 // Übersprungen: "x.twr" -> Report-Typ Tabelle, schon angewendet.

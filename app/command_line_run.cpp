@@ -2,17 +2,16 @@
 // happens is told through the standard streams and the exit code.
 #include "command_line_run.h"
 
-#include <functional>
-
 #include "applied_once.h"
 #include "argument_conversion.h"
 #include "command_line.h"
 #include "each_type.h"
 #include "error_box.h"
 #include "exception.h"
+#include "instance_lock.h"
+#include "layout_steps.h"
 #include "load_comparison.h"
 #include "registry_store_win32.h"
-#include "report_backup.h"
 #include "report_transfer.h"
 #include "run_log.h"
 #include "standard_handles.h"
@@ -26,50 +25,94 @@ void ReportError(std::string_view message) {
     CommandLineStreams::WriteError(ErrorBoxText(message) + std::string(kLineEnd));
 }
 
-// The backup a load takes right before its first write. On the command line nothing is
-// loaded without it: its failure stops the load, naming the reason and the way out.
-std::function<void()> BackupFirst(const CommandLineRequest& request, ReportBackups& backups) {
-    if (!request.backup) {
-        return {};
-    }
-    return [&backups, type = request.type] {
-        try {
-            backups.Take(type);
-        } catch (const EBackupError& e) {
-            throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
-        }
-    };
+void ReportNote(const std::string& note) {
+    CommandLineStreams::WriteError(note + std::string(kLineEnd));
 }
 
-// Runs the request; returns the count its success line names: lines saved or loaded,
-// or /compare's changes, which go to `changes` (also those before a failure). /undo
-// names the backup it loads in `request`.
-std::size_t Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
+// What a request did: for its success line, the lines saved or loaded and the changes.
+struct Done {
+    std::size_t lines = 0;
+    std::size_t changes = 0;
+    bool skipped = false;  // /once: the file's content was applied before
+};
+
+// /create: a missing properties key is made by the load (and told by /compare).
+PropertiesKey PropertiesKeyFor(const CommandLineRequest& request) {
+    return request.create ? PropertiesKey::CreateWhereMissing : PropertiesKey::MustExist;
+}
+
+// Runs a load or an undo. On the command line nothing is changed without a record of
+// what was there, unless /nobackup says so.
+Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
+    const RecordPolicy policy = request.backup ? RecordPolicy::Required : RecordPolicy::InMemory;
+    StepResult result;
+    try {
+        result =
+            request.action == CommandLineRequest::Action::Undo
+                ? steps.Undo(request.type, policy)
+                : steps.Load(request.fileName, request.type, policy, PropertiesKeyFor(request));
+    } catch (const ERecordNotKept& e) {
+        throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
+    } catch (const EStepFailed& e) {
+        // Nothing changed, where all that was written was put back.
+        throw Exception(e.PutBack() ? e.Message() + ". Nichts geändert" : e.Message());
+    }
+    for (const std::string& key : result.keysKept) {
+        ReportNote(KeptKeyMessage(key));
+    }
+    request.fileName = result.source;
+    return Done{result.lines, result.changes};
+}
+
+// /load /once, under the lock: the file is loaded only where its content was not applied
+// to the type by /once before, and its digest is kept once the load has succeeded (also
+// where it found nothing to change); a failed load keeps nothing.
+Done LoadOnce(LayoutSteps& steps, RegistryStore& registry, CommandLineRequest& request) {
+    const std::string digest = LayoutFileDigest(platform::SystemFiles(), request.fileName);
+    if (AppliedDigest(registry, request.type) == digest) {
+        return Done{0, 0, true};
+    }
+    const Done done = ChangeLayout(steps, request);
+    try {
+        RecordAppliedDigest(registry, request.type, digest);
+    } catch (const Exception& e) {
+        throw Exception("Geladen, aber nicht als angewendet vermerkt: " + e.Message());
+    }
+    return done;
+}
+
+// Runs the request under the lock, after putting back a step that was killed. /compare's
+// changes go to `changes` (also those before a failure).
+Done Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
     Win32RegistryStore registry;
-    ReportTransfer transfer(registry);
-    ReportBackups backups(registry, platform::SystemFiles(), UserBackupPlace());
+    UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+    const InstanceLock lock(InstanceLock::UserLockName(), InstanceLock::kWaitMilliseconds);
+    LayoutSteps steps(lock, registry, platform::SystemFiles(), records);
+    for (const RecoveredStep& step : steps.RecoverKilledSteps()) {
+        ReportNote(RecoveredStepMessage(step));
+        for (const std::string& key : step.keysKept) {
+            ReportNote(KeptKeyMessage(key));
+        }
+    }
     switch (request.action) {
         case CommandLineRequest::Action::Save:
-            transfer.Save(request.fileName, request.type);
-            return kSlotCount;
+            ReportTransfer(registry).Save(request.fileName, request.type);
+            return Done{kSlotCount, 0};
         case CommandLineRequest::Action::Compare:
-            CompareLoad(registry, platform::SystemFiles(), request.fileName, request.type, changes);
-            return changes.size();
-        case CommandLineRequest::Action::Undo: {
-            // The newest before this begins: the backup this load takes is not it.
-            const std::optional<std::string> newest = backups.Newest(request.type);
-            if (!newest) {
-                throw Exception("Keine Sicherung für Report-Typ " +
-                                std::string(OptionName(request.type)));
-            }
-            request.fileName = *newest;
-            break;
-        }
+            CompareLoad(registry, platform::SystemFiles(), request.fileName, request.type, changes,
+                        PropertiesKeyFor(request));
+            return Done{0, changes.size()};
         case CommandLineRequest::Action::Load:
+            if (request.once) {
+                return LoadOnce(steps, registry, request);
+            }
+            return ChangeLayout(steps, request);
+        case CommandLineRequest::Action::Undo:
+            return ChangeLayout(steps, request);
         case CommandLineRequest::Action::Help:
             break;
     }
-    return transfer.Load(request.fileName, request.type, BackupFirst(request, backups));
+    return Done{};
 }
 
 void WriteChanges(const std::vector<std::string>& changes) {
@@ -85,48 +128,12 @@ RunOutcome Failed(std::string_view message) {
     return RunOutcome{kExitFailed, ErrorBoxText(message), std::nullopt};
 }
 
-// /once: the file's digest where its content was not applied to the type by /once yet;
-// none where it was (the run is then skipped).
-std::optional<std::string> DigestToApply(const CommandLineRequest& request) {
-    Win32RegistryStore registry;
-    std::string digest = LayoutFileDigest(platform::SystemFiles(), request.fileName);
-    if (AppliedDigest(registry, request.type) == digest) {
-        return std::nullopt;
-    }
-    return digest;
-}
-
-// Keeps what /once applied. The load is made by then: a failure here says so.
-void RecordApplied(const CommandLineRequest& request, const std::string& digest) {
-    Win32RegistryStore registry;
-    try {
-        RecordAppliedDigest(registry, request.type, digest);
-    } catch (const Exception& e) {
-        throw Exception("Geladen, aber nicht als angewendet vermerkt: " + e.Message());
-    }
-}
-
-RunOutcome Skipped(const CommandLineRequest& request) {
-    const std::string message = OnceSkippedMessage(request);
-    if (!request.quiet) {
-        CommandLineStreams::WriteError(message + std::string(kLineEnd));
-    }
-    return RunOutcome{kExitDone, message, 0};
-}
-
 // One report type's run, told on the streams.
 RunOutcome RunOne(CommandLineRequest& request) {
     std::vector<std::string> changes;
-    std::size_t count = 0;
+    Done done;
     try {
-        std::optional<std::string> digest;
-        if (request.once && !(digest = DigestToApply(request))) {
-            return Skipped(request);
-        }
-        count = Perform(request, changes);
-        if (digest) {
-            RecordApplied(request, *digest);
-        }
+        done = Perform(request, changes);
     } catch (const Exception& e) {
         WriteChanges(changes);
         return Failed(e.Message());  // Message(), not what(): a value name may hold a NUL
@@ -135,14 +142,15 @@ RunOutcome RunOne(CommandLineRequest& request) {
         return Failed(e.what());
     }
     WriteChanges(changes);
-    const std::string message = SuccessMessage(request, count);
+    const std::string message = done.skipped ? OnceSkippedMessage(request)
+                                             : SuccessMessage(request, done.lines, done.changes);
     if (!request.quiet) {
         CommandLineStreams::WriteError(message + std::string(kLineEnd));
     }
-    if (request.action == CommandLineRequest::Action::Compare) {
-        return RunOutcome{count > 0 ? kExitChanges : kExitDone, message, count};
-    }
-    return RunOutcome{kExitDone, message, std::nullopt};
+    const bool compare = request.action == CommandLineRequest::Action::Compare;
+    const bool save = request.action == CommandLineRequest::Action::Save;
+    return RunOutcome{compare && done.changes > 0 ? kExitChanges : kExitDone, message,
+                      save ? std::nullopt : std::optional<std::size_t>(done.changes)};
 }
 
 class ProgramRunner : public EachTypeRunner {

@@ -13,8 +13,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitChanges = 3;  // /compare: the load would change something
 
 // Runs what the arguments behind the program's name ask for, on the same save and load
-// as the window's buttons; a load (and /undo) keeps a backup of the layout it replaces
-// and writes nothing where that backup cannot be written. Messages go to standard
+// as the window's buttons, under the lock against other instances and after putting back
+// a step that was killed; a load (and /undo) keeps an undo record of what it changes and
+// writes nothing where that record cannot be written. Messages go to standard
 // error: a failure's text as the error box would show it, or one line on success
 // (unless /q); standard output carries only the file's lines (/save ""), /compare's
 // changes or the usage (/?). Returns the exit code. The arguments are as the caller

@@ -16,4 +16,8 @@ void ShowErrorBox(HWND owner, const std::string& caption, std::string_view messa
     MessageBoxA(owner, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK | MB_APPLMODAL);
 }
 
+void ShowNoticeBox(HWND owner, const std::string& caption, const std::string& text) {
+    MessageBoxA(owner, text.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OK | MB_APPLMODAL);
+}
+
 }  // namespace tw::app

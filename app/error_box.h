@@ -16,4 +16,8 @@ std::string ErrorBoxText(std::string_view message);
 // Shows `message` in a modal box owned by `owner`, with the error icon and OK alone.
 void ShowErrorBox(HWND owner, const std::string& caption, std::string_view message);
 
+// Shows `text` as it is in a modal box owned by `owner`, with the information icon and
+// OK alone: news that is no failure.
+void ShowNoticeBox(HWND owner, const std::string& caption, const std::string& text);
+
 }  // namespace tw::app

@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "report_backup.h"
+#include "error_box.h"
+#include "instance_lock.h"
 #include "resource_ids.h"
 
 namespace tw::app {
@@ -13,6 +14,10 @@ namespace {
 
 constexpr char kWindowClass[] = "TForm1";
 constexpr char kBrowseFilter[] = "TW Report-Description (*.twr)|*.twr";
+// Posted to the window once it is made, so that a box of the recovery shows over it.
+constexpr UINT kRecoverMessage = WM_APP + 1;
+// A start waits this long for another instance's step; then a later step recovers.
+constexpr unsigned kStartWaitMilliseconds = 1000;
 
 }  // namespace
 
@@ -137,16 +142,55 @@ void TForm1::ChangeDpi(UINT dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::BitBtn1Click(HWND) {
-    const auto type = static_cast<ReportType>(RadioGroup1.ItemIndex());
-    // The layout the load replaces is kept first. A backup that cannot be written does
-    // not stop the load: the window has no message for it.
-    ReportBackups backups(registry_, platform::SystemFiles(), UserBackupPlace());
-    transfer_.Load(Edit1.Text(), type, [&] { backups.TakeQuietly(type); });
+// The box comes once the lock is let go, so that no other instance waits for the user.
+template <typename Step>
+void TForm1::UnderLock(unsigned waitMilliseconds, Step step) {
+    std::vector<RecoveredStep> recovered;
+    try {
+        const InstanceLock lock(InstanceLock::UserLockName(), waitMilliseconds);
+        UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+        LayoutSteps steps(lock, registry_, platform::SystemFiles(), records);
+        recovered = steps.RecoverKilledSteps();
+        step(steps);
+    } catch (...) {
+        TellRecovered(recovered);
+        throw;
+    }
+    TellRecovered(recovered);
 }
 
+void TForm1::TellRecovered(const std::vector<RecoveredStep>& recovered) const {
+    if (recovered.empty()) {
+        return;
+    }
+    std::string text;
+    for (const RecoveredStep& step : recovered) {
+        text += (text.empty() ? "" : "\n") + RecoveredStepMessage(step);
+        for (const std::string& key : step.keysKept) {
+            text += "\n" + KeptKeyMessage(key);
+        }
+    }
+    ShowNoticeBox(Handle(), application_.Title(), text);
+}
+
+void TForm1::RecoverAtStart() {
+    PostMessageA(Handle(), kRecoverMessage, 0, 0);
+}
+
+// The load is whole or not at all. Where no record of what it changes can be written, it
+// goes on with the state before kept in memory only: the window has no message for it.
+void TForm1::BitBtn1Click(HWND) {
+    const auto type = static_cast<ReportType>(RadioGroup1.ItemIndex());
+    UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps& steps) {
+        steps.Load(Edit1.Text(), type, RecordPolicy::IfPossible);
+    });
+}
+
+// Under the lock too, so that a save never reads a load half-way.
 void TForm1::BitBtn2Click(HWND) {
-    transfer_.Save(Edit1.Text(), static_cast<ReportType>(RadioGroup1.ItemIndex()));
+    UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps&) {
+        transfer_.Save(Edit1.Text(), static_cast<ReportType>(RadioGroup1.ItemIndex()));
+    });
 }
 
 void TForm1::Button1Click(HWND) {
@@ -253,6 +297,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // Sent from Windows 8.1 on, when the window moves to a screen of another DPI;
             // the earlier systems never send it, and the window keeps its system DPI.
             ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case kRecoverMessage:
+            try {
+                UnderLock(kStartWaitMilliseconds, [](LayoutSteps&) {});
+            } catch (const ELockError&) {
+                // Another instance is at work: the next step puts back what was killed.
+            }
             return 0;
         case WM_CLOSE:
             // At once, without a question.

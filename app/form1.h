@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "form_fonts.h"
 #include "form_layout.h"
+#include "layout_steps.h"
 #include "open_dialog.h"
 #include "registry_store_win32.h"
 #include "report_transfer.h"
@@ -41,6 +42,11 @@ class TForm1 : public WindowBase {
     void BitBtn2Click(HWND sender);  // save
     void Button1Click(HWND sender);  // browse
 
+    // Once the window shows: puts back a step of this user's that was killed half-way,
+    // where the lock can be had within a second (else a later step does), and tells of
+    // it in a box.
+    void RecoverAtStart();
+
   private:
     void CreateControls();
     void ApplyFonts();
@@ -54,6 +60,11 @@ class TForm1 : public WindowBase {
     void HandleCommand(int id, int code, HWND control);
     void HandleActivate(WPARAM wParam);
     void PressFocusedButton() const;
+    // Runs `step` under the lock against other instances, after putting back a step
+    // that was killed (told in a box).
+    template <typename Step>
+    void UnderLock(unsigned waitMilliseconds, Step step);
+    void TellRecovered(const std::vector<RecoveredStep>& recovered) const;
 
     TApplication& application_;
     UINT dpi_ = kLayoutDpi;

@@ -32,6 +32,7 @@ int RunWindowed(int showCommand) noexcept {
     try {
         TApplication application(kApplicationTitle);
         TForm1 form1(application);
+        form1.RecoverAtStart();
         return application.Run(showCommand);
     } catch (...) {
         failure = std::current_exception();

@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace tw::bench {
 
@@ -55,6 +56,42 @@ void FillFolder(const std::string& folder, std::size_t count) {
             throw std::runtime_error("cannot write " + folder + " " + leaf);
         }
     }
+}
+
+std::string AlteredLayout(std::string_view lines) {
+    std::string altered;
+    std::size_t begin = 0;
+    while (begin < lines.size()) {
+        std::size_t end = lines.find("\r\n", begin);
+        end = end == std::string_view::npos ? lines.size() : end;
+        // The eight fields of the line, without its outer quotes.
+        std::string_view line = lines.substr(begin, end - begin);
+        std::vector<std::string> fields;
+        if (line.size() >= 2) {
+            line = line.substr(1, line.size() - 2);
+        }
+        for (std::size_t at = 0;;) {
+            const std::size_t separator = line.find("\",\"", at);
+            fields.emplace_back(line.substr(at, separator - at));
+            if (separator == std::string_view::npos) {
+                break;
+            }
+            at = separator + 3;
+        }
+        fields.resize(8);
+        fields[3] = fields[3] == "1" ? "0" : "1";
+        fields[4] += " *";
+        fields[5] = "7";
+        fields[6] = "Courier New";
+        fields[7] = "11";
+        altered += "\"";
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            altered += (i == 0 ? "" : "\",\"") + fields[i];
+        }
+        altered += "\"\r\n";
+        begin = end + 2;
+    }
+    return altered;
 }
 
 ScratchFolder::ScratchFolder() {

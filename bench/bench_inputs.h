@@ -28,6 +28,11 @@ std::string DistinctEntries(std::size_t count);
 // ("~DF00002.tmp" ...), none of them ours. Written into `folder`, which must exist.
 void FillFolder(const std::string& folder, std::size_t count);
 
+// The same lines with every attribute changed (bold turned, caption marked, another
+// width, font and size), so that loading them over `lines`, and `lines` over them again,
+// changes every attribute each time, as loading another layout does.
+std::string AlteredLayout(std::string_view lines);
+
 // A folder of its own below the system's temporary folder, removed with its files.
 class ScratchFolder {
   public:

@@ -1,4 +1,5 @@
-// The whole load, file to registry, into the in-memory registry: time per line for
+// The program's whole load, file to registry (its rehearsal, the states before and the
+// writes, the old state kept in memory), into the in-memory registry: time per line for
 // files of 1,000, 10,000 and 100,000 lines, each line its own slot and entry key.
 #include <benchmark/benchmark.h>
 
@@ -7,8 +8,10 @@
 #include <string>
 
 #include "bench_inputs.h"
+#include "instance_lock.h"
+#include "layout_steps.h"
 #include "memory_registry_store.h"
-#include "report_transfer.h"
+#include "undo_records.h"
 
 namespace tw::bench {
 namespace {
@@ -26,6 +29,21 @@ const std::string& LinesFile(std::size_t count) {
     return found->second;
 }
 
+// The lock of a scratch file: this process alone.
+const InstanceLock& Lock() {
+    static ScratchFolder folder;
+    static const InstanceLock lock(folder / "instance.lock", 0);
+    return lock;
+}
+
+// A load that keeps its old state in memory asks for no record.
+UndoRecords& NoRecords() {
+    static UndoRecords records(
+        platform::SystemFiles(),
+        RecordPlace{[]() -> std::string { throw ERecordError("none"); }, platform::LocalTimeNow});
+    return records;
+}
+
 void LoadIntoMemoryRegistry(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::string& name = LinesFile(count);
@@ -37,8 +55,8 @@ void LoadIntoMemoryRegistry(benchmark::State& state) {
                             "Settings\\Table\\Properties");
         state.ResumeTiming();
 
-        ReportTransfer transfer(*registry);
-        transfer.Load(name, ReportType::Table);
+        LayoutSteps(Lock(), *registry, platform::SystemFiles(), NoRecords())
+            .Load(name, ReportType::Table, RecordPolicy::InMemory);
 
         state.PauseTiming();
         registry.reset();  // freeing the keys is not the load's cost

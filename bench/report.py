@@ -138,9 +138,12 @@ WINE_FIGURES = [
         ("load_10000_process", "load, 10,000 lines", "reg_import", None),
         ("save_38_process", "save, 38 slots", "reg_export", None),
     ]),
-    ("A load with its backup against the same load without (/nobackup)", [
-        ("load_38_backup", "load, 38 lines, in process", "no_backup", None),
-        ("load_38_backup_process", "load, 38 lines, whole process", "no_backup", None),
+    ("A load with its undo record against the same load without (/nobackup)", [
+        ("load_38_record", "load, 38 lines, in process", "no_record", None),
+        ("load_38_record_process", "load, 38 lines, whole process", "no_record", None),
+    ]),
+    ("A load that changes nothing against /compare of the same file", [
+        ("load_38_unchanged_process", "load, 38 lines, whole process", "compare", None),
     ]),
     ("A /once that finds its content applied, against /compare of the same file", [
         ("once_skipped_38_process", "/load /once skipped, 38 lines, whole process", "compare",

@@ -40,3 +40,51 @@ function(tw_strict target)
                            -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
   endif()
 endfunction()
+
+# tw_unity_build(<target> [SEPARATE <source>...]): in the Windows trees, the target's
+# sources compile as one unity file (CMake's UNITY_BUILD: the sources included into one
+# file), so that the headers they share are parsed once. The native tree keeps one step
+# per file: there every file compiles on its own, so one that misses an include fails.
+#   SEPARATE: sources that compile on their own, outside the unity file: those that
+#   define a name in their anonymous namespace that another source of the target
+#   defines too (in one unity file, the two would meet in one namespace).
+function(tw_unity_build target)
+  cmake_parse_arguments(ARG "" "" "SEPARATE" ${ARGN})
+  if(NOT WIN32)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # Named as the target's folder names them, wherever this is called from.
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source IN LISTS ARG_SEPARATE)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# The Windows program's own code builds in few steps: each of its libraries as one
+# unity file, all on one precompiled header of <windows.h> and the standard headers
+# that most of them use. A fresh build of the program spent most of its time parsing
+# those headers again for each of its 39 files. The libraries compile side by side,
+# since one needs no other to compile, only the program to link (OPTIMIZE_DEPENDENCIES).
+#
+# tw_program_code(<target> [SEPARATE <source>...]), SEPARATE as for tw_unity_build.
+if(WIN32)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/program_precompiled.cpp
+       CONTENT "// The anchor of the program's precompiled header (tw_program_code).\n")
+  add_library(tw_program_pch OBJECT ${CMAKE_BINARY_DIR}/program_precompiled.cpp)
+  tw_strict(tw_program_pch)
+  target_precompile_headers(tw_program_pch PRIVATE
+    <windows.h> <algorithm> <array> <cstddef> <cstdint> <cstring> <exception> <functional>
+    <memory> <optional> <stdexcept> <string> <string_view> <utility> <vector>)
+endif()
+
+function(tw_program_code target)
+  if(NOT WIN32)
+    return()
+  endif()
+  tw_unity_build(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
+  target_precompile_headers(${target} REUSE_FROM tw_program_pch)
+endfunction()

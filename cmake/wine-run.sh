@@ -18,10 +18,12 @@
 # WINE_RUN_BITS=32 runs a 32-bit program with Wine's 32-bit loader (Debian's wine32),
 # in the same kind of prefix: a 64-bit one, whose syswow64 holds the 32-bit DLLs when
 # wine32 ran at its boot. Not every kernel runs 32-bit code at all (a machine without
-# it answers "Exec format error" even though wine32 installed cleanly): booting the
-# template checks once whether /usr/lib/wine/wine runs and notes it in the template;
-# where it does not, every 32-bit run is skipped (exit code 77) with that reason.
-# `wine-run.sh --runs-32-bit` answers the same question: "yes", or why not.
+# it answers "Exec format error" even though wine32 installed cleanly, and
+# scripts/install-deps.sh installs no wine32 there): booting the template checks once
+# whether /usr/lib/wine/wine runs and notes it in the template; where it does not,
+# every 32-bit run is skipped (exit code 77) with the reason: the kernel, a missing
+# wine32, or Wine's own message. `wine-run.sh --runs-32-bit` answers the same
+# question: "yes", or why not.
 #
 # `wine-run.sh --linux COMMAND...` runs a Linux command instead (a test script that starts
 # Windows programs itself), with WINEPREFIX and DISPLAY set to this run's prefix and
@@ -50,9 +52,17 @@ export WINEARCH=win64
 
 # "yes" where 32-bit programs run here, else why not.
 runs_32_bit() {
-    local answer
+    local answer kernel refused=0
     if answer=$("$wine32" --version 2>&1); then
         echo yes
+        return
+    fi
+    # Status 1: the kernel refuses every 32-bit program (2: the probe could not tell).
+    kernel=$("$(dirname "$0")/../scripts/runs-32-bit.sh") || refused=$?
+    if [ "$refused" -eq 1 ]; then
+        echo "32-bit Wine does not run here: $kernel"
+    elif [ ! -e "$wine32" ]; then
+        echo "32-bit Wine is not installed (Debian's wine32, $wine32)"
     else
         # The shell's "wine-run.sh: line N:" before its message says nothing here.
         answer=$(printf '%s' "${answer:-$wine32 failed}" | sed 's/^.*: line [0-9]*: //' | tr '\n' ' ')

@@ -20,7 +20,15 @@ for tree in "${trees[@]}"; do
   case "$tree" in
     native) cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug >/dev/null ;;
     windows|program)
-      cmake -S . -B build/windows -DCMAKE_BUILD_TYPE=Release \
+      # A tree made for the program alone leaves the tests out of its configuration
+      # (GoogleTest's takes seconds); `windows` puts them in, and then they stay.
+      testing=()
+      if [ "$tree" = windows ]; then
+        testing=(-DBUILD_TESTING=ON)
+      elif [ ! -f build/windows/CMakeCache.txt ]; then
+        testing=(-DBUILD_TESTING=OFF)
+      fi
+      cmake -S . -B build/windows -DCMAKE_BUILD_TYPE=Release "${testing[@]}" \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake >/dev/null
       [ "$tree" = windows ] || target=(--target TW-ReportDef-Saver console_companion)
       tree=windows ;;

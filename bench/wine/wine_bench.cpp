@@ -21,11 +21,13 @@
 
 #include "bare_registry_loops.h"
 #include "bench_inputs.h"
+#include "instance_lock.h"
+#include "layout_steps.h"
 #include "process_timing.h"
 #include "registry_store_win32.h"
-#include "report_backup.h"
 #include "report_transfer.h"
 #include "save_road.h"
+#include "undo_records.h"
 
 namespace tw::bench {
 namespace {
@@ -99,6 +101,20 @@ double Timed(const std::function<void()>& run) {
     run();
     return Now() - start;
 }
+
+// Two files loaded by turns, so that each load changes every attribute.
+class ByTurns {
+  public:
+    ByTurns(std::string first, std::string second) : files_{std::move(first), std::move(second)} {}
+    const std::string& Next() {
+        second_ = !second_;
+        return files_[second_ ? 1 : 0];
+    }
+
+  private:
+    std::string files_[2];
+    bool second_ = false;
+};
 
 // One sample of ours and one of the baseline, in the order the round asks for.
 void Pair(int round, const char* figure, const std::function<double()>& ours, const char* baseline,
@@ -227,7 +243,12 @@ void WindowPair(int round, bool managed) {
 int RunAll(int rounds) {
     ScratchFolder folder;
     const std::string layout38 = folder.Write("layout38.twr", SampleLayout());
+    const std::string layout38Altered =
+        folder.Write("layout38-altered.twr", AlteredLayout(SampleLayout()));
     const std::string entries10k = folder.Write("entries10000.twr", DistinctEntries(10000));
+    const std::string entries10kAltered =
+        folder.Write("entries10000-altered.twr", AlteredLayout(DistinctEntries(10000)));
+    ByTurns layouts(layout38, layout38Altered);
     const std::string saved = folder / "saved.twr";
     const std::string savedBare = folder / "saved-bare.twr";
     const std::string table38Reg = folder / "table38.reg";
@@ -241,8 +262,15 @@ int RunAll(int rounds) {
 
     Win32RegistryStore store;
     ReportTransfer transfer(store);
-    // As the command line takes them: into the prefix's application-data folder.
-    ReportBackups backups(store, platform::SystemFiles(), UserBackupPlace());
+    // As the command line keeps them: in the prefix's application-data folder.
+    UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+    // The program's load, with its record or without, under the lock (taken untimed: the
+    // processes below need it between the samples).
+    const auto wholeLoad = [&](const std::string& file, RecordPolicy policy) {
+        const InstanceLock lock(InstanceLock::UserLockName(), InstanceLock::kWaitMilliseconds);
+        LayoutSteps steps(lock, store, platform::SystemFiles(), records);
+        return Timed([&] { steps.Load(file, ReportType::Table, policy); });
+    };
     // The same data for reg import: what reg export makes of the loaded keys.
     transfer.Load(layout38, table);
     transfer.Load(entries10k, comic);
@@ -276,28 +304,39 @@ int RunAll(int rounds) {
                 sample, "save_38", [&] { return Timed([&] { transfer.Save(saved, table); }); },
                 "bare_loop", [&] { return Timed([&] { BareSave(savedBare, table); }); });
             Pair(
-                sample, "load_38_backup",
-                [&] {
-                    return Timed(
-                        [&] { transfer.Load(layout38, table, [&] { backups.Take(table); }); });
-                },
-                "no_backup", [&] { return Timed([&] { transfer.Load(layout38, table); }); });
+                sample, "load_38_record",
+                [&] { return wholeLoad(layouts.Next(), RecordPolicy::Required); }, "no_record",
+                [&] { return wholeLoad(layouts.Next(), RecordPolicy::InMemory); });
         }
         Pair(
             round, "load_10000", [&] { return Timed([&] { transfer.Load(entries10k, comic); }); },
             "bare_loop", [&] { return Timed([&] { BareLoad(entries10k, comic, prepared10k); }); });
 
+        // reg import puts the first layout back each time: ours loads the other over it.
         Pair(
             round, "load_38_process",
-            [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
+            [&] {
+                return RunToEnd(program + " /load " + Quoted(layout38Altered) +
+                                " /type Tabelle /q");
+            },
             "reg_import", [&] { return RunToEnd("reg.exe import " + Quoted(table38Reg)); });
         Pair(
-            round, "load_38_backup_process",
-            [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
-            "no_backup",
+            round, "load_38_record_process",
             [&] {
-                return RunToEnd(program + " /load " + Quoted(layout38) +
+                return RunToEnd(program + " /load " + Quoted(layouts.Next()) + " /type Tabelle /q");
+            },
+            "no_record",
+            [&] {
+                return RunToEnd(program + " /load " + Quoted(layouts.Next()) +
                                 " /type Tabelle /nobackup /q");
+            });
+        transfer.Load(layout38, table);  // what the file holds: its load changes nothing
+        Pair(
+            round, "load_38_unchanged_process",
+            [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
+            "compare",
+            [&] {
+                return RunToEnd(program + " /compare " + Quoted(layout38) + " /type Tabelle /q");
             });
         Pair(
             round, "once_skipped_38_process",
@@ -310,7 +349,10 @@ int RunAll(int rounds) {
             });
         Pair(
             round, "load_10000_process",
-            [&] { return RunToEnd(program + " /load " + Quoted(entries10k) + " /type Comic /q"); },
+            [&] {
+                return RunToEnd(program + " /load " + Quoted(entries10kAltered) +
+                                " /type Comic /q");
+            },
             "reg_import", [&] { return RunToEnd("reg.exe import " + Quoted(comic10kReg)); });
         Pair(
             round, "save_38_process",

@@ -68,6 +68,13 @@ class AdminTest : public ::testing::Test {
         return run.output;
     }
 
+    // The undo records the runs kept, by name.
+    std::vector<std::string> Records() const {
+        const std::filesystem::path folder = appData_.Path() / "TW-ReportDef-Saver" / "Sicherungen";
+        return std::filesystem::exists(folder) ? tw::test::FolderEntries(folder)
+                                               : std::vector<std::string>{};
+    }
+
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
@@ -136,7 +143,8 @@ TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
 
     // The user changes the layout; the next logon's run leaves it so.
     registry_.SetString(tw::test::kTableProperties, "0", "Eigenes-1");
-    const std::vector<std::string> backups = tw::test::FolderEntries(appData_.Path());
+    const std::vector<std::string> records = Records();
+    EXPECT_EQ(records.size(), 1u);
     const tw::test::RegistryDump before = registry_.DumpAll();
     run = RunCommandLine({once});
     EXPECT_EQ(run.exitCode, 0u);
@@ -145,7 +153,7 @@ TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
               "bersprungen: " +
                   Quoted(standard) + " -> Report-Typ Tabelle, schon angewendet.\r\n");
     EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
-    EXPECT_EQ(tw::test::FolderEntries(appData_.Path()), backups);  // not even a backup
+    EXPECT_EQ(Records(), records);  // not even an undo record
     EXPECT_EQ(RunCommandLine({once + " /q"}).error, "");
 
     // A new standard is applied once again.
@@ -155,11 +163,50 @@ TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
     EXPECT_EQ(run.error.rfind("Geladen: ", 0), 0u) << run.error;
     EXPECT_NE(registry_.GetString(tw::test::kTableProperties, "0"), "Eigenes-1");
 
-    // The list report has no properties key: the load fails, and nothing is kept for it.
+    // The list report has no properties key: the load fails, and nothing is kept for it;
+    // with /create it is made and the load goes on.
     run = RunCommandLine({once + " /type Liste"});
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.error, "Konnte Daten f\xFCr '0' nicht setzen.\r\n");
     EXPECT_EQ(registry_.GetString("Software\\TW-ReportDef-Saver\\Einmal", "Liste"), std::nullopt);
+    run = RunCommandLine({once + " /type Liste /create"});
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    EXPECT_EQ(registry_.GetString("Software\\TW-ReportDef-Saver\\Einmal", "Liste"),
+              Sha256Hex(ReadFileBytes(standard)));
+}
+
+// /create for a user whose host never made the list report's key: the comparison tells
+// the keys the load would make, the load makes them, and its undo removes them again
+// from the report type's key down; the keys above stay. With /type Alle each type keeps
+// its own record, so an undo takes back one type alone.
+TEST_F(AdminTest, CreateMakesTheMissingKeyAndItsUndoRemovesIt) {
+    const std::string folder = folder_.Path().string();
+    ASSERT_EQ(RunCommandLine({"/save " + Quoted(folder) + " /type Alle /q"}).exitCode, 0u);
+    const std::string list = folder_ / "Liste.twr";
+    const std::string listKey = tw::test::kSettings + "List";
+    ASSERT_FALSE(registry_.KeyExists(listKey));
+
+    CommandLineRun run = RunCommandLine({"/compare " + Quoted(list) + " /type Liste /create"});
+    EXPECT_EQ(run.exitCode, 3u) << run.error;
+    EXPECT_EQ(run.output.rfind("Schl\xFCssel \"\": neu\r\nSchl\xFCssel \"Properties\": neu\r\n", 0),
+              0u)
+        << run.output;
+    EXPECT_FALSE(registry_.KeyExists(listKey));
+    EXPECT_EQ(RunCommandLine({"/compare " + Quoted(list) + " /type Liste"}).exitCode, 1u);
+
+    // All three with /create: the table holds its layout, the others are made.
+    const tw::test::RegistryDump before = registry_.DumpAll();
+    run = RunCommandLine({"/load " + Quoted(folder) + " /type Alle /create /q"});
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    EXPECT_EQ(Records().size(), 3u);  // one record each
+    EXPECT_EQ(RunCommandLine({"/compare " + Quoted(folder) + " /type Alle /q"}).exitCode, 0u);
+
+    ASSERT_EQ(RunCommandLine({"/undo /type Liste /q"}).exitCode, 0u);
+    EXPECT_FALSE(registry_.KeyExists(listKey));
+    EXPECT_TRUE(registry_.KeyExists(tw::test::kSettings + "Comic\\Properties"));
+    ASSERT_EQ(RunCommandLine({"/undo /type Einzel-Comic /q"}).exitCode, 0u);
+    ASSERT_EQ(RunCommandLine({"/undo /type Tabelle /q"}).exitCode, 0u);
+    EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
 }
 
 TEST_F(AdminTest, FourProgramsLoggingAtOnceLeaveEveryLineWhole) {

@@ -1,6 +1,6 @@
 // /compare through the program: the changes on standard output, the summary on standard
 // error, the exit code a roll-out script asks (0 nothing to change, 3 changes, 1 the load
-// would fail), and nothing written: not the registry, no backup, no file.
+// would fail), and nothing written: not the registry, no undo record, no file.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -436,37 +436,48 @@ TEST(CommandLineTest, ArgumentsGiveTheRequestOrNameTheirProblem) {
     }
 }
 
-TEST(CommandLineTest, SuccessLineNamesTypeFileAndLines) {
+// A save and a load tell their lines; a load that changed nothing says so instead; an
+// undo and a comparison tell the changes.
+TEST(CommandLineTest, SuccessLineNamesTypeFileAndLinesOrChanges) {
     const struct {
         CommandLineRequest request;
         std::size_t lines;
+        std::size_t changes;
         std::string line;
     } cases[] = {
-        {Request(kSave, "C:\\a b.twr"), 38,
+        {Request(kSave, "C:\\a b.twr"), 38, 0,
          "Gespeichert: Report-Typ Tabelle -> \"C:\\a b.twr\", 38 Zeilen."},
-        {Request(kSave, "", ReportType::Comic), 38,
+        {Request(kSave, "", ReportType::Comic), 38, 0,
          "Gespeichert: Report-Typ Einzel-Comic -> Standardausgabe, 38 Zeilen."},
         {Request(kLoad,
                  "B\xFC"
                  "cher.twr",
                  ReportType::List),
-         1,
+         1, 6,
          "Geladen: \"B\xFC"
          "cher.twr\" -> Report-Typ Liste, 1 Zeile."},
-        {Request(kLoad, ""), 0, "Geladen: Standardeingabe -> Report-Typ Tabelle, 0 Zeilen."},
-        {Request(kUndo, "C:\\S\\Liste_2024-05-01_09-05-07.twr", ReportType::List), 38,
+        {Request(kLoad, "x.twr"), 38, 1, "Geladen: \"x.twr\" -> Report-Typ Tabelle, 38 Zeilen."},
+        {Request(kLoad, ""), 0, 0,
+         "Geladen: Standardeingabe -> Report-Typ Tabelle, keine \xC4nderung."},
+        {Request(kLoad, "x.twr"), 38, 0,
+         "Geladen: \"x.twr\" -> Report-Typ Tabelle, keine \xC4nderung."},
+        {Request(kUndo, "C:\\S\\Liste_000003_2024-05-01_09-05-07.twu", ReportType::List), 0, 12,
          "Zur\xFC"
-         "ckgeholt: \"C:\\S\\Liste_2024-05-01_09-05-07.twr\" -> Report-Typ Liste, "
-         "38 Zeilen."},
-        {Request(kCompare, "a.twr"), 0,
+         "ckgeholt: \"C:\\S\\Liste_000003_2024-05-01_09-05-07.twu\" -> Report-Typ Liste, "
+         "12 \xC4nderungen."},
+        {Request(kUndo, "C:\\S\\Liste_000003_2024-05-01_09-05-07.twu", ReportType::List), 0, 0,
+         "Zur\xFC"
+         "ckgeholt: \"C:\\S\\Liste_000003_2024-05-01_09-05-07.twu\" -> Report-Typ Liste, "
+         "keine \xC4nderung."},
+        {Request(kCompare, "a.twr"), 0, 0,
          "Verglichen: \"a.twr\" -> Report-Typ Tabelle, keine \xC4nderung."},
-        {Request(kCompare, ""), 1,
+        {Request(kCompare, ""), 0, 1,
          "Verglichen: Standardeingabe -> Report-Typ Tabelle, 1 \xC4nderung."},
-        {Request(kCompare, "a.twr"), 3,
+        {Request(kCompare, "a.twr"), 0, 3,
          "Verglichen: \"a.twr\" -> Report-Typ Tabelle, 3 \xC4nderungen."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SuccessMessage(c.request, c.lines), c.line);
+        EXPECT_EQ(SuccessMessage(c.request, c.lines, c.changes), c.line);
     }
 }
 

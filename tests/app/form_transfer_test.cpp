@@ -9,10 +9,10 @@
 #include "app_test_support.h"
 #include "process_start_win32.h"
 #include "registry_store.h"
-#include "report_backup.h"
 #include "scoped_environment.h"
 #include "temp_folder.h"
 #include "test_registry.h"
+#include "undo_records.h"
 
 namespace tw::app::test {
 namespace {
@@ -111,14 +111,11 @@ TEST_F(FormTransferTest, LadenLoadsTheNamedFileIntoTheChosenReportType) {
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Verlag", "FontSize"), "8");
 }
 
-// Laden keeps the layout it replaces, as Speichern would write it, and looks and
-// behaves as before: no box, also where no backup can be written.
-TEST_F(FormTransferTest, LadenKeepsTheLayoutItReplacesAndGoesOnWhereItCannot) {
+// Laden keeps a record of what it changes and looks and behaves as before: no box, also
+// where no record can be written (the old state is then kept in memory only).
+TEST_F(FormTransferTest, LadenKeepsARecordOfWhatItChangesAndGoesOnWhereItCannot) {
     registry_.SetString(kSettings + "Table\\Properties", "0", "Titel-1");
     registry_.SetString(kSettings + "Table\\Titel", "Caption", "Titel \xE4\xF6\xFC");
-    const std::string saved = folder_ / "gespeichert.twr";
-    form_->Edit1.SetText(saved);
-    Click(form_->BitBtn2.Handle);
     const std::string file = folder_ / "tabelle.twr";
     WriteFileBytes(file, Line({"0", "Verlag", "0", "0", "Verlag", "12", "Arial", "8"}));
     form_->Edit1.SetText(file);
@@ -128,11 +125,10 @@ TEST_F(FormTransferTest, LadenKeepsTheLayoutItReplacesAndGoesOnWhereItCannot) {
         const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
         Click(form_->BitBtn1.Handle);
     }
-    const std::string backups = appData / "TW-ReportDef-Saver\\Sicherungen";
-    const std::vector<std::string> kept = tw::test::FolderEntries(backups);
+    const std::string records = appData / "TW-ReportDef-Saver\\Sicherungen";
+    const std::vector<std::string> kept = tw::test::FolderEntries(records);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(ParseBackupFileName(kept[0], ReportType::Table)) << kept[0];
-    EXPECT_EQ(ReadFileBytes(backups + "\\" + kept[0]), ReadFileBytes(saved));
+    EXPECT_TRUE(RecordNumber(kept[0], ReportType::Table)) << kept[0];
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Properties", "0"), "Verlag-0");
 
     const std::string missing = appData / "fehlt";

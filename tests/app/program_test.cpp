@@ -1,7 +1,7 @@
 // The program itself, started as a user starts it: it opens its window in the show
 // state it was asked for, and every way of closing ends it at once with exit code 0,
-// also right after an error box. Also what the program file carries: the version
-// record, the icon and the glyphs.
+// also right after an error box; a start puts back a load that was killed. Also what the program
+// file carries: the version record, the icon and the glyphs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,10 +13,19 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "child_program.h"
+#include "instance_lock.h"
+#include "layout_steps.h"
+#include "line_helpers.h"
+#include "load_plan.h"
 #include "owned_process.h"
 #include "process_start_win32.h"
 #include "resource_ids.h"
+#include "scoped_environment.h"
+#include "table_layout_fixture.h"
 #include "temp_folder.h"
+#include "test_registry.h"
+#include "undo_records.h"
 
 namespace tw::app::test {
 namespace {
@@ -250,6 +259,61 @@ TEST(ProgramTest, EveryWayOfClosingEndsTheProgramAlsoRightAfterAnErrorBox) {
 
         Close(form, way);
         EXPECT_EQ(program.ExitCode(), 0u);
+    }
+}
+
+// A load killed half-way leaves its record open and half of its changes made. The next
+// start puts it back before anything else, the window telling so once in a box, the
+// command line on standard error, and then goes on.
+TEST(ProgramTest, AStartPutsBackALoadThatWasKilledHalfWay) {
+    tw::test::TempFolder appData;
+    const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+    const std::string file = appData / "vorlage.twr";
+    tw::test::WriteFileBytes(file,
+                             tw::test::Line({"0", "Neu", "1", "1", "Neu", "9", "Arial", "8"}) +
+                                 tw::test::Line({"1", "Titel", "0", "0", "T", "5", "Arial", "8"}));
+    const std::string told = "Abgebrochenes Laden von \"" + file +
+                             "\" zur\xFC"
+                             "ckgenommen: Report-Typ Tabelle ist wie vorher.";
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "the window" : "the command line");
+        tw::test::TestRegistry registry;
+        tw::test::StoreTableLayout(registry);
+        const tw::test::RegistryDump before = registry.DumpAll();
+        {
+            const InstanceLock lock(InstanceLock::UserLockName(), 0);
+            UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+            const LoadPlan plan =
+                PlanLoad(registry.Store(), platform::SystemFiles(), file, ReportType::Table);
+            records.Create(lock, ReportType::Table, RecordAction::Load, file, plan.changes);
+            const std::vector<Change> half(plan.changes.begin(),
+                                           plan.changes.begin() + plan.changes.size() / 2);
+            ASSERT_EQ(ApplyChanges(registry.Store(), half).failure, std::nullopt);
+        }
+        ASSERT_NE(registry.DumpAll(), before);
+
+        if (window) {
+            RunningProgram program(SW_SHOWNORMAL);
+            HWND box = program.Window("#32770", "TW-ReportDef-Saver");
+            ASSERT_NE(box, nullptr) << "no box";
+            ASSERT_TRUE(Answers(box));
+            const MessageBoxSeen seen = ReadMessageBox(box);
+            EXPECT_EQ(seen.text, told);
+            EXPECT_FALSE(seen.errorIcon);
+            EXPECT_EQ(tw::test::Differences(before, registry.DumpAll()),
+                      std::vector<std::string>{});
+            PressDialogButton(box, IDOK);
+            Close(program.Form(), Closing::CloseButton);
+            EXPECT_EQ(program.ExitCode(), 0u);
+        } else {
+            const CommandLineRun run = RunCommandLine({"/compare " + Quoted(file) + " /q"});
+            EXPECT_EQ(run.exitCode, 3u);
+            EXPECT_EQ(run.error, told + "\r\n");
+            EXPECT_EQ(tw::test::Differences(before, registry.DumpAll()),
+                      std::vector<std::string>{});
+        }
+        EXPECT_EQ(tw::test::FolderEntries(appData.Path() / "TW-ReportDef-Saver" / "Sicherungen"),
+                  std::vector<std::string>{});
     }
 }
 

@@ -15,6 +15,10 @@ const char* NameOf(CallKind kind) {
             return "open for reading";
         case CallKind::OpenForWriting:
             return "open for writing";
+        case CallKind::CreateNewFile:
+            return "create a new file";
+        case CallKind::OpenForUpdate:
+            return "open for update";
         case CallKind::Read:
             return "read";
         case CallKind::Write:
@@ -25,6 +29,8 @@ const char* NameOf(CallKind kind) {
             return "flush";
         case CallKind::SeekToStart:
             return "seek to the start";
+        case CallKind::SeekTo:
+            return "seek";
         case CallKind::ProbeWriteTarget:
             return "probe the target";
         case CallKind::ResolveFinalName:
@@ -47,12 +53,22 @@ const char* NameOf(CallKind kind) {
             return "open key";
         case CallKind::CreateKey:
             return "create key";
+        case CallKind::LookUpKey:
+            return "look up key";
         case CallKind::QueryValue:
             return "query value";
         case CallKind::FetchValue:
             return "fetch value";
         case CallKind::SetValue:
             return "set value";
+        case CallKind::ReadStoredValue:
+            return "read a value exactly";
+        case CallKind::SetStoredValue:
+            return "put a value back";
+        case CallKind::DeleteValue:
+            return "delete value";
+        case CallKind::DeleteKey:
+            return "delete key";
     }
     return "?";
 }
@@ -78,6 +94,9 @@ void FaultPlan::Disarm() {
 }
 
 bool FaultPlan::MustFail(Call call) {
+    if (watcher_) {
+        watcher_(call);
+    }
     for (const auto& [kind, code] : alwaysFailing_) {
         if (kind == call.kind) {
             lastCode_ = code;
@@ -130,6 +149,22 @@ platform::IoCode FaultyFileSystem::OpenForWriting(const std::string& name,
     return Opened(inner_.OpenForWriting(name, file), name, file);
 }
 
+platform::IoCode FaultyFileSystem::CreateNewFile(const std::string& name,
+                                                 platform::FileHandle& file) {
+    if (MustFail(CallKind::CreateNewFile, name)) {
+        return plan_.Code();
+    }
+    return Opened(inner_.CreateNewFile(name, file), name, file);
+}
+
+platform::IoCode FaultyFileSystem::OpenForUpdate(const std::string& name,
+                                                 platform::FileHandle& file) {
+    if (MustFail(CallKind::OpenForUpdate, name)) {
+        return plan_.Code();
+    }
+    return Opened(inner_.OpenForUpdate(name, file), name, file);
+}
+
 platform::IoCode FaultyFileSystem::Read(platform::FileHandle& file, char* buffer,
                                         std::size_t capacity, std::size_t& got) noexcept {
     if (MustFail(CallKind::Read, NameOf(file))) {
@@ -171,6 +206,14 @@ platform::IoCode FaultyFileSystem::SeekToStart(platform::FileHandle& file) noexc
         return plan_.Code();
     }
     return inner_.SeekToStart(file);
+}
+
+platform::IoCode FaultyFileSystem::SeekTo(platform::FileHandle& file,
+                                          std::uint64_t offset) noexcept {
+    if (MustFail(CallKind::SeekTo, NameOf(file))) {
+        return plan_.Code();
+    }
+    return inner_.SeekTo(file, offset);
 }
 
 platform::IoCode FaultyFileSystem::ProbeWriteTarget(const std::string& name,
@@ -293,6 +336,23 @@ class FaultyRegistryStore::Key final : public RegistryKey {
                    Call{CallKind::SetValue, name, path_, type, std::string(data)}) &&
                key_->SetValue(name, type, data);
     }
+    ValueRead ReadStoredValue(const std::string& name, RegistryData& value) override {
+        if (owner_.plan_.MustFail(Call{CallKind::ReadStoredValue, name, path_})) {
+            return ValueRead::Failed;
+        }
+        return key_->ReadStoredValue(name, value);
+    }
+    bool SetStoredValue(const std::string& name, const RegistryData& value) override {
+        return !owner_.plan_.MustFail(
+                   Call{CallKind::SetStoredValue, name, path_, value.type, value.data}) &&
+               key_->SetStoredValue(name, value);
+    }
+    Removal DeleteValue(const std::string& name) override {
+        if (owner_.plan_.MustFail(Call{CallKind::DeleteValue, name, path_})) {
+            return Removal::Failed;
+        }
+        return key_->DeleteValue(name);
+    }
 
   private:
     FaultyRegistryStore& owner_;
@@ -324,6 +384,24 @@ std::unique_ptr<RegistryKey> FaultyRegistryStore::OpenKey(RegistryKey* from,
 std::unique_ptr<RegistryKey> FaultyRegistryStore::CreateKey(RegistryKey* from,
                                                             const std::string& path) {
     return Open(CallKind::CreateKey, from, path, Access::Full);
+}
+
+KeyLookup FaultyRegistryStore::LookUpKey(RegistryKey* from, const std::string& path) {
+    const auto* fromKey = static_cast<Key*>(from);
+    const std::string fullPath =
+        fromKey == nullptr ? path
+                           : (path.empty() ? fromKey->Path() : fromKey->Path() + "\\" + path);
+    if (plan_.MustFail(Call{CallKind::LookUpKey, fullPath})) {
+        return KeyLookup::Refused;
+    }
+    return inner_.LookUpKey(fromKey == nullptr ? nullptr : fromKey->Inner(), path);
+}
+
+Removal FaultyRegistryStore::DeleteEmptyKey(const std::string& path) {
+    if (plan_.MustFail(Call{CallKind::DeleteKey, path})) {
+        return Removal::Failed;
+    }
+    return inner_.DeleteEmptyKey(path);
 }
 
 }  // namespace tw::test

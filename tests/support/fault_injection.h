@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,11 +26,14 @@ enum class CallKind {
     // Files
     OpenForReading,
     OpenForWriting,
+    CreateNewFile,
+    OpenForUpdate,
     Read,
     Write,
     Close,
     Flush,
     SeekToStart,
+    SeekTo,
     ProbeWriteTarget,
     ResolveFinalName,
     CreateTempFile,
@@ -42,9 +46,14 @@ enum class CallKind {
     // Registry
     OpenKey,
     CreateKey,
+    LookUpKey,
     QueryValue,
     FetchValue,
     SetValue,
+    ReadStoredValue,
+    SetStoredValue,
+    DeleteValue,
+    DeleteKey,
 };
 
 const char* NameOf(CallKind kind);
@@ -82,6 +91,9 @@ class FaultPlan {
     void FailEvery(CallKind kind, platform::IoCode code);
     // Every call succeeds; the record of calls starts afresh.
     void Disarm();
+    // Besides: `watcher` sees each call before it is made (or fails), for taking the state
+    // that a kill at that moment would leave; none: no watcher.
+    void Watch(std::function<void(const Call&)> watcher) { watcher_ = std::move(watcher); }
 
     // For the stand-ins: records the call; true where it must fail.
     bool MustFail(Call call);
@@ -96,6 +108,7 @@ class FaultPlan {
     platform::IoCode lastCode_ = 0;
     std::vector<std::pair<CallKind, platform::IoCode>> alwaysFailing_;
     std::vector<Call> calls_;
+    std::function<void(const Call&)> watcher_;
 };
 
 // Where a replace that stopped with 1177 leaves the old target.
@@ -110,6 +123,8 @@ class FaultyFileSystem final : public platform::FileSystem {
 
     platform::IoCode OpenForReading(const std::string& name, platform::FileHandle& file) override;
     platform::IoCode OpenForWriting(const std::string& name, platform::FileHandle& file) override;
+    platform::IoCode CreateNewFile(const std::string& name, platform::FileHandle& file) override;
+    platform::IoCode OpenForUpdate(const std::string& name, platform::FileHandle& file) override;
     platform::FileHandle StandardInput() override { return inner_.StandardInput(); }
     platform::FileHandle StandardOutput() override { return inner_.StandardOutput(); }
     bool HasStandardOutput() override { return inner_.HasStandardOutput(); }
@@ -123,6 +138,7 @@ class FaultyFileSystem final : public platform::FileSystem {
     platform::IoCode Close(platform::FileHandle& file) noexcept override;
     platform::IoCode Flush(platform::FileHandle& file) noexcept override;
     platform::IoCode SeekToStart(platform::FileHandle& file) noexcept override;
+    platform::IoCode SeekTo(platform::FileHandle& file, std::uint64_t offset) noexcept override;
     platform::IoCode ProbeWriteTarget(const std::string& name, platform::TargetKind& kind) override;
     platform::IoCode ResolveFinalName(const std::string& name, platform::SaveName& chosen) override;
     void RemoveStaleTempFiles(const std::string& target) override {
@@ -167,6 +183,13 @@ class FaultyRegistryStore final : public RegistryStore {
     std::unique_ptr<RegistryKey> OpenKey(RegistryKey* from, const std::string& path,
                                          Access access) override;
     std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
+    Removal DeleteEmptyKey(const std::string& path) override;
+    // Refused where it fails, as the registry answers a lookup that fails otherwise than
+    // by a missing key.
+    KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
+    std::u16string NameIdentity(std::string_view name) override {
+        return inner_.NameIdentity(name);
+    }
 
   private:
     class Key;

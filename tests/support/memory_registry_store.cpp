@@ -129,6 +129,32 @@ class MemoryKey final : public RegistryKey {
         return true;
     }
 
+    // The store keeps every value as the bytes it was given: those are exact.
+    ValueRead ReadStoredValue(const std::string& name, RegistryData& value) override {
+        const StoredValue* stored = Find(name);
+        if (stored == nullptr) {
+            return ValueRead::Missing;
+        }
+        value = RegistryData{stored->type, stored->data};
+        return ValueRead::Read;
+    }
+
+    bool SetStoredValue(const std::string& name, const RegistryData& value) override {
+        return SetValue(name, value.type, value.data);
+    }
+
+    Removal DeleteValue(const std::string& name) override {
+        if (!writable_) {
+            return Removal::Failed;
+        }
+        const auto found = node_->values.find(AsWineSeesIt(name));
+        if (found == node_->values.end()) {
+            return Removal::Missing;
+        }
+        node_->values.erase(found);
+        return Removal::Removed;
+    }
+
   private:
     const StoredValue* Find(const std::string& name) const {
         const auto found = node_->values.find(AsWineSeesIt(name));
@@ -224,6 +250,34 @@ std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RegistryKey* from,
 std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RegistryKey* from,
                                                             const std::string& path) {
     return OpenHandle(from, root_, path, true, true);
+}
+
+Removal MemoryRegistryStore::DeleteEmptyKey(const std::string& path) {
+    const std::string_view seen = AsWineSeesIt(path);
+    const std::size_t end = seen.find_last_not_of('\\');
+    if (end == std::string_view::npos) {
+        return Removal::Failed;  // never the root
+    }
+    const std::size_t separator = seen.find_last_of('\\', end);
+    const std::string parentPath(separator == std::string_view::npos ? std::string_view()
+                                                                     : seen.substr(0, separator));
+    const std::string_view name =
+        seen.substr(separator == std::string_view::npos ? 0 : separator + 1,
+                    end - (separator == std::string_view::npos ? 0 : separator + 1) + 1);
+    bool refused = false;
+    const std::shared_ptr<Node> parent = Walk(root_, parentPath, false, &refused);
+    if (!parent) {
+        return refused ? Removal::Failed : Removal::Missing;
+    }
+    const auto found = parent->subkeys.find(name);
+    if (found == parent->subkeys.end()) {
+        return Removal::Missing;
+    }
+    if (!found->second->values.empty() || !found->second->subkeys.empty()) {
+        return Removal::NotEmpty;
+    }
+    parent->subkeys.erase(found);
+    return Removal::Removed;
 }
 
 KeyLookup MemoryRegistryStore::LookUpKey(RegistryKey* from, const std::string& path) {

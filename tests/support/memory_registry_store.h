@@ -45,6 +45,7 @@ class MemoryRegistryStore final : public RegistryStore {
     std::unique_ptr<RegistryKey> OpenKey(RegistryKey* from, const std::string& path,
                                          Access access) override;
     std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
+    Removal DeleteEmptyKey(const std::string& path) override;
     // Refused where the path is, as above; missing where a key on the way is.
     KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
     // The name as Wine sees it, each byte as the character it compares as.

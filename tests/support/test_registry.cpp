@@ -107,6 +107,18 @@ void TestRegistry::SetString(const std::string& keyPath, const std::string& name
     SetRaw(keyPath, name, kRegSz, data);
 }
 
+void TestRegistry::Restore(const RegistryDump& dump) {
+    for (const auto& [path, values] : dump) {
+        if (path.empty()) {
+            continue;  // the root is always there
+        }
+        CreateKey(path);
+        for (const auto& [name, value] : values) {
+            SetRaw(path, name, value.type, value.data);
+        }
+    }
+}
+
 std::optional<std::string> TestRegistry::GetString(const std::string& keyPath,
                                                    const std::string& name) {
     std::optional<RawValue> value = GetRaw(keyPath, name);

@@ -69,6 +69,9 @@ class TestRegistry {
 
     // Every key and value below HKEY_CURRENT_USER, or from the key `keyPath` down.
     RegistryDump DumpAll(const std::string& keyPath = "");
+    // Makes every key of `dump` (one of DumpAll) and stores every value in it, as a
+    // killed program would have left them.
+    void Restore(const RegistryDump& dump);
 
   private:
     struct Impl;

@@ -1,13 +1,13 @@
-// Every place in the code where a save, a load or a backup calls the file system or the
+// Every place in the code where a save, a load or an undo calls the file system or the
 // registry, failed in turn on purpose (the first, a middle and the last call from each
 // place).
 // For each: the operation stops with the message of the step that failed (or goes on,
 // where that step's failure is ignored or has another road), no file handle and no key
 // stays open, a save leaves an existing target as it was and no temporary file behind
 // (unless it failed while copying in place, or a replace stopped half-way and the
-// temporary file is the one complete copy), a load leaves exactly the writes made
-// before the failing call, a backup leaves its folder as it was or holds a whole new
-// backup, and the next operation on the same file succeeds.
+// temporary file is the one complete copy), a load or an undo leaves the registry as
+// before it or as after it and its record folder as before or with its finished record,
+// and the next operation on the same file succeeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,12 +23,14 @@
 #include "fault_injection.h"
 #include "file_conditions.h"
 #include "folders.h"
+#include "layout_steps.h"
 #include "line_helpers.h"
-#include "report_backup.h"
+#include "record_scratch.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
+#include "undo_records.h"
 
 namespace tw {
 namespace {
@@ -74,6 +76,12 @@ platform::IoCode CodeFor(CallKind kind) {
             return 123;
         case CallKind::NameExists:
             return 1920;
+        case CallKind::CreateNewFile:
+            return 80;
+        case CallKind::OpenForUpdate:
+            return 32;
+        case CallKind::SeekTo:
+            return 131;
         default:
             return 0;
     }
@@ -554,231 +562,194 @@ TEST_P(SaveFailurePaths, AFailedFlushOfTheTemporaryFileLeavesTheTargetAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Roads, SaveFailurePaths, testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// ---- The load ----
+// ---- The load and the undo, each whole or not at all ----
 
-// A key's path as the registry keeps it: without empty key names (a trailing or
-// doubled backslash).
-std::string KeyPath(const std::string& path) {
-    std::string kept;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('\\', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (end > start) {
-            kept += (kept.empty() ? "" : "\\") + path.substr(start, end - start);
-        }
-        start = end + 1;
+// The record folder as a user's has it after 20 loads: 20 records of the table report, so
+// that a step also removes the oldest, and a file of another name, which no step touches.
+void PlantRecords(const test::RecordScratch& scratch) {
+    std::filesystem::remove_all(scratch.Folder());
+    std::filesystem::create_directories(scratch.Folder());
+    for (int number = 1; number <= 20; ++number) {
+        test::WriteFileBytes(
+            scratch.InFolder(RecordFileName(ReportType::Table, number, {2024, 4, 1, 8, 0, number})),
+            "alt\r\n");
     }
-    return kept;
+    test::WriteFileBytes(scratch.InFolder("Notiz.txt"), "mine\r\n");
 }
 
-// The settings tree as the calls in front of call `n` of a load left it: keys created
-// and values set, from what the tree held before.
-test::RegistryDump TreeAfterCallsBefore(test::RegistryDump tree, const std::vector<Call>& calls,
-                                        std::size_t n) {
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const Call& call = calls[i];
-        if (call.kind == CallKind::CreateKey) {
-            const std::string path = KeyPath(call.subject);
-            for (std::size_t end = path.find('\\', kHostTree.size() + 1);;
-                 end = path.find('\\', end + 1)) {
-                tree[path.substr(0, end)];
-                if (end == std::string::npos) {
-                    break;
-                }
-            }
-        } else if (call.kind == CallKind::SetValue) {
-            tree[KeyPath(call.key)][call.subject] = test::RawValue{call.type, call.data};
-        }
-    }
-    return tree;
-}
+// What a failing call makes of a step: the message it stops with; none where the step
+// goes on (another road, or nothing lost); `kAnyRefusal` where the registry's refusal of a
+// read may stop it with any message of a key or value ("Konnte ...") or let it go on.
+const std::string kAnyRefusal = "any refusal";
 
-std::string ExpectedLoadMessage(const Call& failing) {
+std::optional<std::string> ExpectedStepMessage(const Call& failing, bool afterChanges,
+                                               const std::string& record,
+                                               const std::string& folder) {
+    const std::string io = EInOutError::MessageFor(CodeFor(failing.kind));
+    const bool onRecord = failing.subject.ends_with(".twu");
     switch (failing.kind) {
-        case CallKind::OpenKey:  // the properties key: the first slot write fails
-            return "Konnte Daten f\xFCr '0' nicht setzen";
-        case CallKind::CreateKey:  // an entry key: its first attribute write fails
-            return "Konnte Daten f\xFCr 'Bold' nicht setzen";
+        case CallKind::CreateFolder:
+            return "Ordner f\xFCr Sicherungen \"" + failing.subject + "\": " + io;
+        case CallKind::ListFiles:
+            // Pruning leaves what it cannot list for the next step.
+            return afterChanges
+                       ? std::nullopt
+                       : std::optional("Ordner f\xFCr Sicherungen \"" + folder + "\": " + io);
+        case CallKind::Close:
+            // A record is closed once read whole or its state is flushed: nothing is lost.
+            return onRecord ? std::nullopt : std::optional(io);
+        case CallKind::CreateNewFile:
+        case CallKind::Write:
+        case CallKind::Flush:
+        case CallKind::SeekTo:
+            return "Sicherung \"" + record + "\": " + io;
+        case CallKind::OpenForReading:
+        case CallKind::Read:
+            return onRecord ? "Sicherung \"" + failing.subject + "\": " + io : io;
         case CallKind::SetValue:
+        case CallKind::SetStoredValue:
             return "Konnte Daten f\xFCr '" + failing.subject + "' nicht setzen";
+        case CallKind::DeleteValue:
+            return "Konnte Daten f\xFCr '" + failing.subject + "' nicht l\xF6schen";
+        case CallKind::DeleteKey:
+            return "Konnte Schl\xFCssel '" +
+                   failing.subject.substr(failing.subject.rfind('\\') + 1) + "' nicht l\xF6schen";
+        case CallKind::CreateKey:  // an entry key: the load fails at its first attribute
+            return "Konnte Daten f\xFCr 'Bold' nicht setzen";
+        case CallKind::ReadStoredValue:
+            return "Konnte Daten f\xFCr '" + failing.subject + "' nicht holen";
         default:
-            return EInOutError::MessageFor(CodeFor(failing.kind));
+            return kAnyRefusal;
     }
 }
 
-TEST_F(FailurePathsTest, LoadAtEveryCallSite) {
+// A load, or the undo of a load, run with each of its call sites failing in turn: after
+// each, the settings tree is as before the step or as after it, never between; the record
+// folder holds the step's record, finished, or nothing new; nothing stays open; and the
+// same step then succeeds.
+TEST_F(FailurePathsTest, LoadAndUndoAtEveryCallSite) {
     // The host's layout and one line longer than a read block (64 KiB): the middle one of
-    // the three reads ends inside that line, where a failed read must stop the load
-    // before the partial line is written.
+    // the three reads ends inside that line.
     test::WriteFileBytes(file, test::ReadFileBytes(test::FixturePath("table-layout.twr")) +
                                    test::Line({"5", "Langtext", "1", "0", std::string(70'000, 'x'),
                                                "30", "Arial", "8"}));
-    auto run = [&](test::TestRegistry& registry) {
-        test::FaultyRegistryStore store(registry.Store(), plan);
-        ReportTransfer transfer(store, files);
-        const auto outcome = Outcome([&] { transfer.Load(file, ReportType::Table); });
-        ExpectNothingOpen(store);
-        return outcome;
-    };
+    test::RecordScratch scratch;
     auto freshTree = [](test::TestRegistry& registry) {
         registry.CreateKey(test::kTableProperties);
         registry.SetString(test::kTableKey + "Titel", "ColWidth", "99");
     };
+    for (const RecordAction action : {RecordAction::Load, RecordAction::Undo}) {
+        SCOPED_TRACE(std::string(ActionName(action)));
+        // A start: the lock, the steps over the faulty seams, and the step itself.
+        auto run = [&](test::TestRegistry& registry) {
+            test::FaultyRegistryStore store(registry.Store(), plan);
+            std::optional<std::string> outcome;
+            {
+                InstanceLock lock(scratch.LockName(), 0);
+                UndoRecords records(files, scratch.Place());
+                LayoutSteps steps(lock, store, files, records);
+                outcome = Outcome([&] {
+                    if (action == RecordAction::Load) {
+                        steps.Load(file, ReportType::Table, RecordPolicy::Required);
+                    } else {
+                        steps.Undo(ReportType::Table, RecordPolicy::Required);
+                    }
+                });
+            }
+            ExpectNothingOpen(store);
+            return outcome;
+        };
+        // The tree and folder before the step: for an undo, after the load it undoes.
+        auto prepare = [&](test::TestRegistry& registry) {
+            freshTree(registry);
+            PlantRecords(scratch);
+            if (action == RecordAction::Undo) {
+                InstanceLock lock(scratch.LockName(), 0);
+                UndoRecords records(platform::SystemFiles(), scratch.Place());
+                LayoutSteps(lock, registry.Store(), platform::SystemFiles(), records)
+                    .Load(file, ReportType::Table, RecordPolicy::Required);
+            }
+        };
 
-    std::vector<Call> calls;
-    test::RegistryDump initial;
-    test::RegistryDump loaded;
-    {
-        test::TestRegistry registry;
-        freshTree(registry);
-        initial = registry.DumpAll(kHostTree);
-        plan.Disarm();
-        ASSERT_EQ(run(registry), std::nullopt);
-        calls = plan.Calls();
-        loaded = registry.DumpAll(kHostTree);
-    }
-    ASSERT_GT(calls.size(), 38u * 7);
+        std::vector<Call> calls;
+        test::RegistryDump before;
+        test::RegistryDump after;
+        std::vector<std::string> entriesBefore;
+        std::vector<std::string> entriesAfter;
+        {
+            test::TestRegistry registry;
+            prepare(registry);
+            before = registry.DumpAll(kHostTree);
+            entriesBefore = test::FolderEntries(scratch.Folder());
+            plan.Disarm();
+            ASSERT_EQ(run(registry), std::nullopt);
+            calls = plan.Calls();
+            after = registry.DumpAll(kHostTree);
+            entriesAfter = test::FolderEntries(scratch.Folder());
+        }
+        ASSERT_NE(before, after);
+        const std::string record = scratch.InFolder(
+            action == RecordAction::Load ? RecordFileName(ReportType::Table, 21, test::kMay1st)
+                                         : RecordFileName(ReportType::Table, 22, test::kMay1st));
+        ASSERT_NE(std::find(entriesAfter.begin(), entriesAfter.end(),
+                            std::filesystem::path(record).filename().string()),
+                  entriesAfter.end());
+        std::size_t firstWrite = calls.size();  // the step's first registry write
+        for (std::size_t n = 1; n <= calls.size() && firstWrite == calls.size(); ++n) {
+            const CallKind kind = calls[n - 1].kind;
+            firstWrite = kind == CallKind::CreateKey || kind == CallKind::SetValue ||
+                                 kind == CallKind::SetStoredValue ||
+                                 kind == CallKind::DeleteValue || kind == CallKind::DeleteKey
+                             ? n
+                             : firstWrite;
+        }
 
-    for (const std::size_t n : CallsToFail(calls)) {
-        SCOPED_TRACE(Describe(n, calls[n - 1]));
-        test::TestRegistry registry;
-        freshTree(registry);
+        for (const std::size_t n : CallsToFail(calls)) {
+            const Call& toFail = calls[n - 1];
+            SCOPED_TRACE(Describe(n, toFail));
+            test::TestRegistry registry;
+            prepare(registry);
+            plan.FailCall(n, CodeFor(toFail.kind));
+            const std::optional<std::string> outcome = run(registry);
+            ASSERT_TRUE(plan.Calls().size() >= n && plan.Calls()[n - 1].failed)
+                << "the step took another road";
+            const std::optional<std::string> expected =
+                ExpectedStepMessage(toFail, n > firstWrite, record, scratch.Folder());
+            if (expected == kAnyRefusal) {
+                EXPECT_TRUE(!outcome || outcome->starts_with("Konnte ")) << *outcome;
+            } else {
+                EXPECT_EQ(outcome, expected);
+            }
+            const test::RegistryDump tree = registry.DumpAll(kHostTree);
+            if (outcome) {
+                EXPECT_EQ(test::Differences(before, tree), std::vector<std::string>{});
+                EXPECT_EQ(test::FolderEntries(scratch.Folder()), entriesBefore);
+            } else {
+                EXPECT_EQ(test::Differences(after, tree), std::vector<std::string>{});
+                EXPECT_EQ(test::FolderEntries(scratch.Folder()).size(),
+                          entriesAfter.size() + (toFail.kind == CallKind::ListFiles ? 1 : 0));
+                UndoRecords records(platform::SystemFiles(), scratch.Place());
+                EXPECT_EQ(records.ReadHeader(record).state, RecordState::Finished);
+            }
 
-        plan.FailCall(n, CodeFor(calls[n - 1].kind));
-        EXPECT_EQ(run(registry), ExpectedLoadMessage(calls[n - 1]));
-        ASSERT_TRUE(plan.Calls().size() >= n && plan.Calls()[n - 1].failed)
-            << "the load took another road";
-        EXPECT_EQ(
-            test::Differences(TreeAfterCallsBefore(initial, calls, n), registry.DumpAll(kHostTree)),
-            std::vector<std::string>{});
-
-        plan.Disarm();
-        EXPECT_EQ(run(registry), std::nullopt);
-        EXPECT_EQ(test::Differences(loaded, registry.DumpAll(kHostTree)),
-                  std::vector<std::string>{});
-        if (HasFailure()) {
-            return;
+            plan.Disarm();
+            if (outcome) {
+                EXPECT_EQ(run(registry), std::nullopt);
+                EXPECT_EQ(test::Differences(after, registry.DumpAll(kHostTree)),
+                          std::vector<std::string>{});
+            }
+            if (HasFailure()) {
+                return;
+            }
         }
     }
-}
-
-// ---- The backup a load takes ----
-
-// Files of the backup folder: whether one is a backup of the table report, and how many.
-std::vector<std::string> TableBackupsIn(const std::vector<std::string>& entries) {
-    std::vector<std::string> backups;
-    for (const std::string& entry : entries) {
-        if (ParseBackupFileName(entry, ReportType::Table)) {
-            backups.push_back(entry);
-        }
-    }
-    return backups;
-}
-
-TEST_F(FailurePathsTest, BackupAtEveryCallSite) {
-    // A folder that holds 20 backups of the table report already, so that a backup also
-    // removes the oldest, and a file of another name, which no backup ever touches.
-    test::TempFolder appData;
-    const std::string backupFolder = platform::JoinPath(
-        platform::JoinPath(appData.Path().string(), "TW-ReportDef-Saver"), "Sicherungen");
-    const platform::LocalTime now{2024, 5, 1, 9, 5, 7};
-    const auto prepareFolder = [&] {
-        std::filesystem::remove_all(appData.Path() / "TW-ReportDef-Saver");
-        std::filesystem::create_directories(backupFolder);
-        for (int second = 0; second < 20; ++second) {
-            test::WriteFileBytes(
-                platform::JoinPath(
-                    backupFolder, BackupFileName(ReportType::Table, {2024, 4, 1, 8, 0, second}, 1)),
-                "old\r\n");
-        }
-        test::WriteFileBytes(platform::JoinPath(backupFolder, "Notiz.txt"), "mine\r\n");
-    };
-    const BackupPlace place{[&] { return appData.Path().string(); }, [&] { return now; }};
-    const std::string backup =
-        platform::JoinPath(backupFolder, BackupFileName(ReportType::Table, now, 1));
-    test::TestRegistry registry;
-    test::StoreTableLayout(registry);
-    test::FaultyRegistryStore store(registry.Store(), plan);
-    ReportBackups backups(store, files, place);
-
-    prepareFolder();
-    const std::vector<std::string> before = test::FolderEntries(backupFolder);
-    plan.Disarm();
-    ASSERT_EQ(Outcome([&] { backups.Take(ReportType::Table); }), std::nullopt);
-    const std::vector<Call> calls = plan.Calls();
-    const std::string whole = test::ReadFileBytes(backup);
-    ASSERT_EQ(TableBackupsIn(test::FolderEntries(backupFolder)).size(), 20u);
-    for (const CallKind kind :
-         {CallKind::CreateFolder, CallKind::NameExists, CallKind::ListFiles}) {
-        ASSERT_TRUE(std::any_of(calls.begin(), calls.end(),
-                                [kind](const Call& call) { return call.kind == kind; }))
-            << test::NameOf(kind) << " is not reached through the file seam";
-    }
-
-    for (const std::size_t n : CallsToFail(calls)) {
-        const Call& toFail = calls[n - 1];
-        SCOPED_TRACE(Describe(n, toFail));
-        prepareFolder();
-        plan.FailCall(n, CodeFor(toFail.kind));
-        const auto outcome = Outcome([&] { backups.Take(ReportType::Table); });
-        ASSERT_TRUE(plan.Calls().size() >= n && plan.Calls()[n - 1].failed);
-        ExpectNothingOpen(store);
-        const std::vector<std::string> after = test::FolderEntries(backupFolder);
-        // Steps whose failure has another road: the name as given, a temporary file
-        // elsewhere, a copy in place, a closed temporary file whose bytes are in place,
-        // old backups left for the next time, defaults for what the registry refuses.
-        const bool goesOn =
-            toFail.kind == CallKind::ResolveFinalName || toFail.kind == CallKind::CreateTempFile ||
-            toFail.kind == CallKind::ReplaceTarget || toFail.kind == CallKind::ListFiles ||
-            toFail.kind == CallKind::QueryValue || toFail.kind == CallKind::OpenKey ||
-            (toFail.kind == CallKind::Close && RoleOf(toFail.subject) == "the temporary file");
-        EXPECT_EQ(outcome.has_value(), !goesOn) << outcome.value_or("");
-
-        if (outcome) {
-            // A backup that fails leaves nothing of itself and removes no older one.
-            EXPECT_EQ(after, before);
-            const std::string reason =
-                test::IsFileCall(toFail.kind)
-                    ? EInOutError::MessageFor(CodeFor(toFail.kind))
-                    : "Konnte Daten f\xFCr '" + toFail.subject + "' nicht holen";
-            const std::string where = toFail.kind == CallKind::CreateFolder
-                                          ? "Ordner f\xFCr Sicherungen \"" + toFail.subject + "\": "
-                                          : "Sicherung \"" + backup + "\": ";
-            EXPECT_EQ(*outcome, where + reason);
-            continue;
-        }
-        // Where the failing step has another road, the backup is whole; where the old
-        // backups could not be listed, they wait for the next backup to be removed.
-        EXPECT_EQ(test::Lines(test::ReadFileBytes(backup)).size(), 38u);
-        if (toFail.kind != CallKind::QueryValue && toFail.kind != CallKind::OpenKey) {
-            EXPECT_EQ(test::ReadFileBytes(backup), whole);
-        }
-        const std::size_t kept = TableBackupsIn(after).size();
-        EXPECT_EQ(kept, toFail.kind == CallKind::ListFiles ? 21u : 20u);
-        EXPECT_NE(std::find(after.begin(), after.end(), "Notiz.txt"), after.end());
-        EXPECT_EQ(after.size(), kept + 1) << "a temporary file left behind";
-        if (HasFailure()) {
-            return;
-        }
-    }
-
-    // Looking up the newest backup lists the folder: a failure names it.
-    plan.FailEvery(CallKind::ListFiles, CodeFor(CallKind::ListFiles));
-    EXPECT_EQ(Outcome([&] { backups.Newest(ReportType::Table); }),
-              "Ordner f\xFCr Sicherungen \"" + backupFolder +
-                  "\": " + EInOutError::MessageFor(CodeFor(CallKind::ListFiles)));
-    plan.Disarm();
 }
 
 // ---- Memory running out ----
 // Wherever an allocation fails, the operation stops with the out-of-memory message, or
 // goes on where that step may fail (removing the leftovers of killed saves). A save
-// leaves the old file as it was, or the whole new one, and no temporary file; a load has
-// made only writes that the load makes without the failure, in the same order: never a
-// line stored with the fields of the line before. (The stand-ins that count open handles allocate
+// leaves the old file as it was, or the whole new one, and no temporary file; a load
+// leaves the registry as before it or as after it. (The stand-ins that count open handles allocate
 // as they record, so here the operations run on the system's files and the test registry.)
 
 const char* const kOutOfMemory = "Zu wenig Arbeitsspeicher";
@@ -829,52 +800,52 @@ TEST_F(FailurePathsTest, SaveAtEveryAllocation) {
     EXPECT_GT(stopped, 38u) << "the save allocates at least once a slot";
 }
 
+// A load is whole or not at all also where memory runs out: the tree is as before it or
+// as after it, whichever allocation fails.
 TEST_F(FailurePathsTest, LoadAtEveryAllocation) {
-    // Three lines whose fields all differ, the second as long as a read block, so that a
-    // field of one line is never the same text as the field of another.
+    // Three lines whose fields all differ, the second as long as a read block.
     test::WriteFileBytes(file, test::Line({"0", "Nummer", "1", "1", "Nr.", "4", "Arial", "8"}) +
                                    test::Line({"1", "Titel", "2", "0", std::string(70000, 'T'),
                                                "30", "Times", "10"}) +
                                    test::Line({"2", "Preis", "3", "", "", "", "", ""}));
+    test::RecordScratch scratch;
     auto freshTree = [](test::TestRegistry& registry) {
         registry.CreateKey(test::kTableProperties);
+        registry.SetString(test::kTableKey + "Nummer", "Bold", "0");
     };
-    std::vector<Call> calls;
+    const InstanceLock lock(scratch.LockName(), 0);
+    UndoRecords records(platform::SystemFiles(), scratch.Place());
+    auto load = [&](test::TestRegistry& registry) {
+        LayoutSteps(lock, registry.Store(), platform::SystemFiles(), records)
+            .Load(file, ReportType::Table, RecordPolicy::InMemory);
+    };
     test::RegistryDump initial;
+    test::RegistryDump loaded;
     {
         test::TestRegistry registry;
         freshTree(registry);
         initial = registry.DumpAll(kHostTree);
-        test::FaultyRegistryStore store(registry.Store(), plan);
-        ReportTransfer transfer(store, files);
-        plan.Disarm();
-        ASSERT_EQ(Outcome([&] { transfer.Load(file, ReportType::Table); }), std::nullopt);
-        calls = plan.Calls();
-    }
-    std::vector<test::RegistryDump> afterEachCall;  // the tree after the first k calls
-    for (std::size_t k = 0; k <= calls.size(); ++k) {
-        afterEachCall.push_back(TreeAfterCallsBefore(initial, calls, k + 1));
+        load(registry);
+        loaded = registry.DumpAll(kHostTree);
     }
 
+    std::size_t stopped = 0;
     for (std::size_t n = 1;; ++n) {
         test::TestRegistry registry;
         freshTree(registry);
-        ReportTransfer transfer(registry.Store());
-        const auto [outcome, failed] =
-            WithFailingAllocation(n, [&] { transfer.Load(file, ReportType::Table); });
+        const auto [outcome, failed] = WithFailingAllocation(n, [&] { load(registry); });
         SCOPED_TRACE("allocation " + std::to_string(n));
         const test::RegistryDump tree = registry.DumpAll(kHostTree);
         if (!failed || !outcome) {
             EXPECT_EQ(outcome, std::nullopt);
-            EXPECT_EQ(tree, afterEachCall.back());
+            EXPECT_EQ(tree, loaded);
         } else {
             EXPECT_EQ(outcome, kOutOfMemory);
-            EXPECT_NE(std::find(afterEachCall.begin(), afterEachCall.end(), tree),
-                      afterEachCall.end())
-                << "a write the load does not make";
+            EXPECT_EQ(tree, initial) << "a load half made";
+            ++stopped;
         }
         if (!failed || HasFailure()) {
-            EXPECT_GT(n, 3u);
+            EXPECT_GT(stopped, 3u);
             return;
         }
     }

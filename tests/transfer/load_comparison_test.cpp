@@ -1,5 +1,6 @@
 // /compare's core: the lines it prints for a load, and the proof that they are what a
-// load then really changes. The proof runs /compare and then the load itself over many
+// load then really changes (or, where it says the load fails, that it fails and changes
+// nothing). The proof runs /compare and then the load itself over many
 // generated files and registry states and holds the lines against a dump of the
 // registry before and after the load: natively against the in-memory registry, a
 // handful under Wine against the real one.
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "exception.h"
+#include "layout_steps.h"
 #include "line_helpers.h"
+#include "record_scratch.h"
 #include "report_transfer.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
@@ -440,6 +443,16 @@ class WriteLog final : public RegistryStore {
         }
         return key;
     }
+    Removal DeleteEmptyKey(const std::string& path) override {
+        events.push_back(u"-K" + PathIdentity(store_, AsSeen(path)));
+        return store_.DeleteEmptyKey(path);
+    }
+    KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override {
+        return store_.LookUpKey(from, path);
+    }
+    std::u16string NameIdentity(std::string_view name) override {
+        return store_.NameIdentity(name);
+    }
 
     std::vector<Identity> events;
 
@@ -465,6 +478,17 @@ class WriteLog final : public RegistryStore {
                 log_.events.push_back(u"V" + identity_ + u"|" + log_.store_.NameIdentity(name));
             }
             return set;
+        }
+        ValueRead ReadStoredValue(const std::string& name, RegistryData& value) override {
+            return key_->ReadStoredValue(name, value);
+        }
+        bool SetStoredValue(const std::string& name, const RegistryData& value) override {
+            log_.events.push_back(u"-V" + identity_ + u"|" + log_.store_.NameIdentity(name));
+            return key_->SetStoredValue(name, value);
+        }
+        Removal DeleteValue(const std::string& name) override {
+            log_.events.push_back(u"-V" + identity_ + u"|" + log_.store_.NameIdentity(name));
+            return key_->DeleteValue(name);
         }
 
       private:
@@ -634,9 +658,15 @@ constexpr std::uint32_t kGeneratedCases = 12;  // the real registry: a handful
 constexpr std::uint32_t kGeneratedCases = 600;
 #endif
 
+// The load here is the program's: whole or not at all, after its rehearsal. Where the
+// comparison says it fails (a name the registry refuses), it fails alike and leaves the
+// registry as it was; a value that is not text is overwritten like any other.
 TEST(LoadComparisonProof, CompareTellsExactlyWhatTheLoadThenChanges) {
     test::TempFolder folder;
     const std::string file = folder / "layout.twr";
+    test::RecordScratch scratch;
+    std::size_t failedLoads = 0;
+    std::size_t textlessOverwritten = 0;
     for (std::uint32_t seed = 1; seed <= kGeneratedCases; ++seed) {
         const GeneratedCase c = MakeCase(seed);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", type " + std::string(OptionName(c.type)) +
@@ -662,13 +692,25 @@ TEST(LoadComparisonProof, CompareTellsExactlyWhatTheLoadThenChanges) {
         WriteLog log(store);
         std::string loadError;
         try {
-            ReportTransfer(log).Load(file, c.type);
+            InstanceLock lock(scratch.LockName(), 0);
+            UndoRecords records(platform::SystemFiles(), scratch.Place());
+            LayoutSteps(lock, log, platform::SystemFiles(), records)
+                .Load(file, c.type, RecordPolicy::InMemory);
         } catch (const Exception& e) {
             loadError = e.Message();
         }
         EXPECT_EQ(comparison.error, loadError);
+        if (!loadError.empty()) {
+            ++failedLoads;
+            EXPECT_EQ(test::Differences(before, registry.DumpAll()), std::vector<std::string>{})
+                << "a failed load changed the registry";
+            EXPECT_TRUE(log.events.empty()) << "a failed load wrote";
+        }
+        for (const std::string& line : comparison.lines) {
+            textlessOverwritten += line.find(": (kein Text) -> ") != std::string::npos ? 1 : 0;
+        }
 
-        // The same changes, each once.
+        // The same changes, each once, where the load was made; every line is one of ours.
         std::vector<Observed> told;
         for (const std::string& line : comparison.lines) {
             const std::optional<ReadBack> read = ReadLine(line);
@@ -678,24 +720,30 @@ TEST(LoadComparisonProof, CompareTellsExactlyWhatTheLoadThenChanges) {
                                                   read->before, read->after}
                                        : Observed{key, std::nullopt, "", ""});
         }
-        std::vector<Observed> toldSorted = told;
-        std::sort(toldSorted.begin(), toldSorted.end());
-        const test::RegistryDump after = registry.DumpAll();
-        ASSERT_EQ(toldSorted, ChangedBetween(store, before, after, typeKey));
-        EXPECT_EQ(test::ChangesOutside(before, after, typeKey), std::vector<std::string>{});
+        if (loadError.empty()) {
+            std::vector<Observed> toldSorted = told;
+            std::sort(toldSorted.begin(), toldSorted.end());
+            const test::RegistryDump after = registry.DumpAll();
+            ASSERT_EQ(toldSorted, ChangedBetween(store, before, after, typeKey));
+            EXPECT_EQ(test::ChangesOutside(before, after, typeKey), std::vector<std::string>{});
 
-        // In the order of their first writes; a new key before the key below it.
-        for (std::size_t i = 1; i < told.size(); ++i) {
-            const std::size_t previous = FirstWrite(log.events, told[i - 1]);
-            const std::size_t current = FirstWrite(log.events, told[i]);
-            EXPECT_TRUE(previous < current ||
-                        (previous == current && !told[i].value && !told[i - 1].value &&
-                         told[i - 1].key.size() < told[i].key.size()))
-                << told[i - 1] << " before " << told[i];
+            // In the order of their first writes; a new key before the key below it.
+            for (std::size_t i = 1; i < told.size(); ++i) {
+                const std::size_t previous = FirstWrite(log.events, told[i - 1]);
+                const std::size_t current = FirstWrite(log.events, told[i]);
+                EXPECT_TRUE(previous < current ||
+                            (previous == current && !told[i].value && !told[i - 1].value &&
+                             told[i - 1].key.size() < told[i].key.size()))
+                    << told[i - 1] << " before " << told[i];
+            }
         }
         if (HasFatalFailure() || HasNonfatalFailure()) {
             return;  // one failing case tells enough
         }
+    }
+    if (kGeneratedCases >= 100) {  // a handful may hold neither
+        EXPECT_GT(failedLoads, 0u) << "no case failed";
+        EXPECT_GT(textlessOverwritten, 0u) << "no case overwrote a value that is not text";
     }
 }
 

@@ -1,18 +1,22 @@
 // The memory a load needs for one very long line, read as the process's peak working
-// set around the load (under Wine, Linux's high-water mark of resident memory).
+// set around the load (under Wine, Linux's high-water mark of resident memory): the
+// program's load, rehearsed first, with its undo record.
 //
 // Where it goes, for a line whose caption is N bytes: the reader gathers the line (N)
-// and the parse copies the caption into the entry (N), then the line is let go; writing
-// the caption, advapi32's RegSetValueExA converts the entry's text to UTF-16 in a buffer
-// of its own (2N) while the text is still held. So the peak is 3N: the entry's text and
-// the registry's copy of it, which no caller of the ANSI functions can do without.
+// and the parse copies the caption into the entry (N), then the line is let go; the
+// rehearsal keeps the caption as a change (N) and lets the entry go. Writing the
+// caption, advapi32's RegSetValueExA converts the change's text to UTF-16 in a buffer of
+// its own (2N) while the text is still held. So the peak is 3N: the text and the
+// registry's copy of it, which no caller of the ANSI functions can do without. The
+// record holds only the state before: here none.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "layout_steps.h"
 #include "process_memory.h"
-#include "report_transfer.h"
+#include "record_scratch.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
@@ -44,15 +48,20 @@ TEST(LoadMemoryTest, PeakForOneLongLineIsTheTextAndTheRegistrysCopyOfIt) {
     WriteLineWithLongCaption(name);
     registry.CreateKey(test::kTableProperties);
 
-    ReportTransfer transfer(registry.Store());
+    test::RecordScratch scratch;
+    const InstanceLock lock(scratch.LockName(), 0);
+    UndoRecords records(platform::SystemFiles(), scratch.Place());
+    LayoutSteps steps(lock, registry.Store(), platform::SystemFiles(), records);
     const test::ProcessMemory before = test::CurrentProcessMemory();
     ASSERT_GT(before.workingSet, 0u) << "no memory figures";
     ASSERT_LT(before.peakWorkingSet, before.workingSet + kCaptionBytes)
         << "the process's peak lies too high already to show the load's";
-    transfer.Load(name, ReportType::Table);
+    const StepResult loaded = steps.Load(name, ReportType::Table, RecordPolicy::Required);
     const test::ProcessMemory after = test::CurrentProcessMemory();
 
-    EXPECT_EQ(transfer.Entry().Caption.size(), kCaptionBytes);
+    EXPECT_TRUE(loaded.record);
+    EXPECT_EQ(registry.GetRaw(test::kTableKey + "Titel", "Caption")->data.size(),
+              kCaptionBytes + 1);
     const std::size_t growth = after.peakWorkingSet - before.workingSet;
     EXPECT_LE(growth, 3 * kCaptionBytes + kAllowance)
         << "the peak rose by " << growth / kMiB << " MiB for a caption of " << kCaptionBytes / kMiB

@@ -463,6 +463,7 @@ class ObservedStore final : public RegistryStore {
     std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override {
         return Wrap(store_.CreateKey(Unwrap(from), path));
     }
+    Removal DeleteEmptyKey(const std::string& path) override { return store_.DeleteEmptyKey(path); }
 
   private:
     class Key final : public RegistryKey {
@@ -488,6 +489,13 @@ class ObservedStore final : public RegistryStore {
         bool SetValue(const std::string& name, std::uint32_t type, std::string_view data) override {
             return key_->SetValue(name, type, data);
         }
+        ValueRead ReadStoredValue(const std::string& name, RegistryData& value) override {
+            return key_->ReadStoredValue(name, value);
+        }
+        bool SetStoredValue(const std::string& name, const RegistryData& value) override {
+            return key_->SetStoredValue(name, value);
+        }
+        Removal DeleteValue(const std::string& name) override { return key_->DeleteValue(name); }
 
       private:
         ObservedStore& owner_;

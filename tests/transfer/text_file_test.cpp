@@ -631,6 +631,8 @@ class ConsoleStandIn final : public platform::FileSystem {
     platform::IoCode OpenForWriting(const std::string&, platform::FileHandle&) override {
         return 5;
     }
+    platform::IoCode CreateNewFile(const std::string&, platform::FileHandle&) override { return 5; }
+    platform::IoCode OpenForUpdate(const std::string&, platform::FileHandle&) override { return 5; }
     platform::FileHandle StandardOutput() override { return {}; }
     bool HasStandardOutput() override { return false; }
     platform::IoCode Write(platform::FileHandle&, const char*, std::size_t) noexcept override {
@@ -653,6 +655,7 @@ class ConsoleStandIn final : public platform::FileSystem {
     }
     platform::IoCode Flush(platform::FileHandle&) noexcept override { return 5; }
     platform::IoCode SeekToStart(platform::FileHandle&) noexcept override { return 5; }
+    platform::IoCode SeekTo(platform::FileHandle&, std::uint64_t) noexcept override { return 5; }
     platform::IoCode ReplaceTarget(platform::FileHandle&, const std::string&,
                                    const std::string&) override {
         return 5;

@@ -1,12 +1,22 @@
-// What the backups need of the system besides their files (folders.h): the user's
-// application-data folder and the local time.
+// What the undo records need of the system besides their files (folders.h): the user's
+// application-data folder, read exactly, and the local time.
 //
-// Implemented twice: backup_folder_win32.cpp (kernel32, ANSI; shell32 loaded only when
-// asked) and backup_folder_posix.cpp (the native build and its tests).
+// The folder's name comes from the system in UTF-16 and must become a name in the ANSI
+// code page, through which every file of the program is reached, without a character
+// changed on the way: "C:\Users\Łukasz" read through the ANSI functions becomes
+// "C:\Users\Lukasz", another folder. Where the code page cannot hold the name, its short
+// (8.3) form serves, if the code page holds that exactly; otherwise there is none.
+//
+// Implemented twice: backup_folder_win32.cpp (kernel32's wide functions; shell32 loaded
+// only when asked) and backup_folder_posix.cpp (the native build and its tests).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "ansi_code_page.h"
 
 namespace tw::platform {
 
@@ -20,12 +30,29 @@ struct LocalTime {
 };
 LocalTime LocalTimeNow() noexcept;
 
-// The environment variable `name`; none where it is not set or empty.
-std::optional<std::string> EnvironmentVariable(const char* name);
+// The environment variable `name` as the system holds it (GetEnvironmentVariableW); none
+// where it is not set or empty.
+std::optional<std::u16string> EnvironmentVariable(const char* name);
 
-// The user's application-data folder as the shell keeps it (SHGetFolderPathA,
+// The user's application-data folder as the shell keeps it (SHGetFolderPathW,
 // CSIDL_APPDATA), with shell32 loaded now, not at start-up; none where it cannot be had
 // (natively there is no shell).
-std::optional<std::string> ShellAppDataFolder();
+std::optional<std::u16string> ShellAppDataFolder();
+
+// The short (8.3) form of the existing `name` (GetShortPathNameW); none where the system
+// gives none (natively always).
+std::optional<std::u16string> ShortPathName(const std::u16string& name);
+
+// How a folder's UTF-16 name reaches the ANSI code page; a test gives its own.
+struct FolderNameConversion {
+    std::function<std::optional<std::string>(std::u16string_view)> exactly = ExactlyInAnsiCodePage;
+    std::function<std::u16string(std::string_view)> back = FromAnsiCodePage;
+    std::function<std::optional<std::u16string>(const std::u16string&)> shortForm = ShortPathName;
+};
+
+// `folder` in the ANSI code page: as it is where the code page holds it exactly and it
+// converts back unchanged; else its short form where that does; none where neither does.
+std::optional<std::string> AnsiFolderName(const std::u16string& folder,
+                                          const FolderNameConversion& conversion = {});
 
 }  // namespace tw::platform

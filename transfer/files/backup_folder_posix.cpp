@@ -1,5 +1,6 @@
-// What the backups need of POSIX, for the native build and its tests: there is
-// no shell, so the application-data folder comes from APPDATA alone.
+// What the undo records need of POSIX, for the native build and its tests: there is
+// no shell and no short name, so the application-data folder comes from APPDATA alone,
+// its bytes as they are.
 #include <time.h>
 
 #include <cstdlib>
@@ -15,15 +16,19 @@ LocalTime LocalTimeNow() noexcept {
                      local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-std::optional<std::string> EnvironmentVariable(const char* name) {
+std::optional<std::u16string> EnvironmentVariable(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') {
         return std::nullopt;
     }
-    return std::string(value);
+    return FromAnsiCodePage(value);
 }
 
-std::optional<std::string> ShellAppDataFolder() {
+std::optional<std::u16string> ShellAppDataFolder() {
+    return std::nullopt;
+}
+
+std::optional<std::u16string> ShortPathName(const std::u16string&) {
     return std::nullopt;
 }
 

@@ -1,9 +1,10 @@
-// What the backups need of Windows: kernel32's ANSI functions, and shell32 for the
+// What the undo records need of Windows: kernel32's wide functions, and shell32 for the
 // application-data folder where the environment does not name it.
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <shlobj.h>
 
+#include <cwchar>
 #include <string>
 
 #include "backup_folder.h"
@@ -12,7 +13,7 @@ namespace tw::platform {
 namespace {
 
 // shell32 as the system keeps it, named with its full path in the system folder so that
-// no other file of that name is taken. Loaded at the first backup that needs it, never
+// no other file of that name is taken. Loaded at the first record that needs it, never
 // at start-up (it brings many other DLLs along); once loaded it stays.
 HMODULE Shell32() noexcept {
     if (const HMODULE loaded = GetModuleHandleA("shell32.dll")) {
@@ -26,6 +27,10 @@ HMODULE Shell32() noexcept {
     return LoadLibraryA((std::string(folder, length) + "\\shell32.dll").c_str());
 }
 
+std::u16string FromWide(const wchar_t* text, std::size_t length) {
+    return std::u16string(text, text + length);
+}
+
 }  // namespace
 
 LocalTime LocalTimeNow() noexcept {
@@ -34,24 +39,24 @@ LocalTime LocalTimeNow() noexcept {
     return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-std::optional<std::string> EnvironmentVariable(const char* name) {
-    std::string value(MAX_PATH, '\0');
+std::optional<std::u16string> EnvironmentVariable(const char* name) {
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));  // ASCII
+    std::wstring value(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+        const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(),
+                                                     static_cast<DWORD>(value.size()));
         if (length == 0) {
             return std::nullopt;  // not set, or set empty
         }
         if (length < value.size()) {
-            value.resize(length);
-            return value;
+            return FromWide(value.data(), length);
         }
         value.resize(length);  // too small: `length` is the size needed, its NUL included
     }
 }
 
-std::optional<std::string> ShellAppDataFolder() {
-    using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+std::optional<std::u16string> ShellAppDataFolder() {
+    using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     const HMODULE shell32 = Shell32();
     if (shell32 == nullptr) {
         return std::nullopt;
@@ -59,14 +64,30 @@ std::optional<std::string> ShellAppDataFolder() {
     // Through a plain function pointer: a FARPROC may become any function pointer type,
     // but not directly without a cast-function-type warning.
     const auto getFolderPath = reinterpret_cast<GetFolderPathFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetFolderPathA")));
-    char folder[MAX_PATH] = {};
+        reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetFolderPathW")));
+    wchar_t folder[MAX_PATH] = {};
     if (getFolderPath == nullptr ||
         getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK ||
-        folder[0] == '\0') {
+        folder[0] == L'\0') {
         return std::nullopt;
     }
-    return std::string(folder);
+    return FromWide(folder, std::wcslen(folder));
+}
+
+std::optional<std::u16string> ShortPathName(const std::u16string& name) {
+    const std::wstring wide(name.begin(), name.end());
+    std::wstring shortName(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetShortPathNameW(wide.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+        if (length == 0) {
+            return std::nullopt;  // no such folder, or the volume keeps no short names
+        }
+        if (length < shortName.size()) {
+            return FromWide(shortName.data(), length);
+        }
+        shortName.resize(length);  // too small: `length` is the size needed, its NUL included
+    }
 }
 
 }  // namespace tw::platform

@@ -77,6 +77,14 @@ IoCode OpenFileForReading(const std::string& name, FileHandle& file) noexcept;
 // readers only. A read-only file or a folder as name is 5, a missing folder 3.
 IoCode OpenFileForWriting(const std::string& name, FileHandle& file) noexcept;
 
+// Creates a new file for reading and writing, sharing it with readers only; 80 (the file
+// exists) where anything of that name is there already, so that two makers never take
+// the same name.
+IoCode CreateNewFile(const std::string& name, FileHandle& file) noexcept;
+// Opens an existing file for reading and writing, from its first byte, sharing it with
+// readers only: for changing a few bytes in place.
+IoCode OpenFileForUpdate(const std::string& name, FileHandle& file) noexcept;
+
 // The process's standard streams, borrowed. StandardInput() makes no test: a process
 // without one gets a handle on which reading fails with 6.
 FileHandle StandardInput() noexcept;
@@ -99,5 +107,7 @@ IoCode Write(FileHandle& file, const char* bytes, std::size_t count) noexcept;
 IoCode Flush(FileHandle& file) noexcept;
 // Moves the file's read and write position back to its first byte.
 IoCode SeekToStart(FileHandle& file) noexcept;
+// Moves it to `offset` bytes from the first.
+IoCode SeekTo(FileHandle& file, std::uint64_t offset) noexcept;
 
 }  // namespace tw::platform

@@ -52,6 +52,24 @@ IoCode OpenFileForWriting(const std::string& name, FileHandle& file) noexcept {
     return 0;
 }
 
+IoCode CreateNewFile(const std::string& name, FileHandle& file) noexcept {
+    const int fd = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) {
+        return errno == EEXIST ? 80 : OpenFailureCode(name, errno);
+    }
+    file = FileHandle::Owning(fd);
+    return 0;
+}
+
+IoCode OpenFileForUpdate(const std::string& name, FileHandle& file) noexcept {
+    const int fd = OpenRetrying(name, O_RDWR);
+    if (fd < 0) {
+        return OpenFailureCode(name, errno);
+    }
+    file = FileHandle::Owning(fd);
+    return 0;
+}
+
 FileHandle StandardInput() noexcept {
     return FileHandle::Borrowing(STDIN_FILENO);
 }
@@ -102,7 +120,12 @@ IoCode Flush(FileHandle& file) noexcept {
 }
 
 IoCode SeekToStart(FileHandle& file) noexcept {
-    return lseek(static_cast<int>(file.Get()), 0, SEEK_SET) == 0 ? 0 : CodeFor(errno);
+    return SeekTo(file, 0);
+}
+
+IoCode SeekTo(FileHandle& file, std::uint64_t offset) noexcept {
+    const auto position = static_cast<off_t>(offset);
+    return lseek(static_cast<int>(file.Get()), position, SEEK_SET) == position ? 0 : CodeFor(errno);
 }
 
 }  // namespace tw::platform

@@ -45,6 +45,14 @@ IoCode OpenFileForWriting(const std::string& name, FileHandle& file) noexcept {
     return Open(name, GENERIC_WRITE, CREATE_ALWAYS, file);
 }
 
+IoCode CreateNewFile(const std::string& name, FileHandle& file) noexcept {
+    return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
+}
+
+IoCode OpenFileForUpdate(const std::string& name, FileHandle& file) noexcept {
+    return Open(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, file);
+}
+
 FileHandle StandardInput() noexcept {
     return FileHandle::Borrowing(ToNative(GetStdHandle(STD_INPUT_HANDLE)));
 }
@@ -96,9 +104,13 @@ IoCode Flush(FileHandle& file) noexcept {
 }
 
 IoCode SeekToStart(FileHandle& file) noexcept {
-    return SetFilePointerEx(ToHandle(file.Get()), LARGE_INTEGER{}, nullptr, FILE_BEGIN)
-               ? 0
-               : LastCode();
+    return SeekTo(file, 0);
+}
+
+IoCode SeekTo(FileHandle& file, std::uint64_t offset) noexcept {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(ToHandle(file.Get()), position, nullptr, FILE_BEGIN) ? 0 : LastCode();
 }
 
 }  // namespace tw::platform

@@ -1,4 +1,4 @@
-// The files and folders a save, a load or a backup touches, behind one interface, so that
+// The files and folders a save, a load or an undo record touches, behind one interface, so that
 // a test can stand between the core and the system: fail a chosen call with a chosen
 // code, or count the handles that are open. The core reaches every file and folder
 // through a FileSystem; the program gives it SystemFiles(), which is the operating
@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class FileSystem {
 
     virtual IoCode OpenForReading(const std::string& name, FileHandle& file) = 0;
     virtual IoCode OpenForWriting(const std::string& name, FileHandle& file) = 0;
+    // What the undo records need: a file made new under a name nobody has, and one
+    // changed in place (see file_handle.h).
+    virtual IoCode CreateNewFile(const std::string& name, FileHandle& file) = 0;
+    virtual IoCode OpenForUpdate(const std::string& name, FileHandle& file) = 0;
     // Borrowed standard streams; StandardInput() makes no test of its own.
     virtual FileHandle StandardInput() = 0;
     virtual FileHandle StandardOutput() = 0;
@@ -43,6 +48,7 @@ class FileSystem {
                                            FileHandle& file) = 0;
     virtual IoCode Flush(FileHandle& file) noexcept = 0;
     virtual IoCode SeekToStart(FileHandle& file) noexcept = 0;
+    virtual IoCode SeekTo(FileHandle& file, std::uint64_t offset) noexcept = 0;
     virtual IoCode ReplaceTarget(FileHandle& held, const std::string& from,
                                  const std::string& to) = 0;
     virtual IoCode MoveReplacing(const std::string& from, const std::string& to) = 0;
@@ -50,7 +56,7 @@ class FileSystem {
     // Keeps a file from every save's sweep of leftovers (temp_names.h).
     virtual IoCode MarkReadOnly(const std::string& name) = 0;
 
-    // What the backups need of their folder (see folders.h).
+    // What the undo records need of their folder (see folders.h).
     virtual IoCode ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
     virtual IoCode CreateFolder(const std::string& name) = 0;
     virtual IoCode NameExists(const std::string& name, bool& exists) = 0;

@@ -48,7 +48,7 @@ IoCode NameExists(const std::string& name, bool& exists) noexcept;
 // Gives a file the read-only attribute (POSIX: takes away every write permission).
 IoCode MarkReadOnly(const std::string& name) noexcept;
 
-// Removes a file; a failure is ignored (used to drop a temporary file or an old backup).
+// Removes a file; a failure is ignored (used to drop a temporary file or an old undo record).
 void RemoveFileQuietly(const std::string& name) noexcept;
 
 }  // namespace tw::platform

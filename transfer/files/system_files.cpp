@@ -13,6 +13,12 @@ class OperatingSystemFiles final : public FileSystem {
     IoCode OpenForWriting(const std::string& name, FileHandle& file) override {
         return OpenFileForWriting(name, file);
     }
+    IoCode CreateNewFile(const std::string& name, FileHandle& file) override {
+        return platform::CreateNewFile(name, file);
+    }
+    IoCode OpenForUpdate(const std::string& name, FileHandle& file) override {
+        return OpenFileForUpdate(name, file);
+    }
     FileHandle StandardInput() override { return platform::StandardInput(); }
     FileHandle StandardOutput() override { return platform::StandardOutput(); }
     bool HasStandardOutput() override { return platform::HasStandardOutput(); }
@@ -46,6 +52,9 @@ class OperatingSystemFiles final : public FileSystem {
     }
     IoCode Flush(FileHandle& file) noexcept override { return platform::Flush(file); }
     IoCode SeekToStart(FileHandle& file) noexcept override { return platform::SeekToStart(file); }
+    IoCode SeekTo(FileHandle& file, std::uint64_t offset) noexcept override {
+        return platform::SeekTo(file, offset);
+    }
     IoCode ReplaceTarget(FileHandle& held, const std::string& from,
                          const std::string& to) override {
         return platform::ReplaceTarget(held, from, to);

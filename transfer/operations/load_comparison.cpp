@@ -3,33 +3,11 @@
 
 #include <optional>
 
-#include "report_transfer.h"
+#include "load_plan.h"
 
 namespace tw {
 
 namespace {
-
-// The report type's key from the root, as the load names it: without its backslash.
-std::string TypeKey(ReportType type) {
-    std::string key = std::string(kSettingsRoot) + std::string(TypeSegment(type));
-    key.pop_back();
-    return key;
-}
-
-// A key's path relative to the report type's key ("" for that key itself). The load
-// writes below it alone; a key elsewhere would keep its path from the root, behind a
-// backslash.
-std::string RelativeKey(const std::string& key, ReportType type) {
-    const std::string typeKey = TypeKey(type);
-    if (key == typeKey) {
-        return {};
-    }
-    if (key.size() > typeKey.size() && key.compare(0, typeKey.size(), typeKey) == 0 &&
-        key[typeKey.size()] == '\\') {
-        return key.substr(typeKey.size() + 1);
-    }
-    return "\\" + key;
-}
 
 std::string ValueText(const std::optional<RegistryData>& value) {
     if (!value) {
@@ -82,7 +60,7 @@ std::string QuotedText(std::string_view text) {
 }
 
 std::string ChangeLine(const RegistryChange& change, ReportType type) {
-    const std::string key = QuotedText(RelativeKey(change.key, type));
+    const std::string key = QuotedText(RelativeKeyPath(change.key, type));
     if (!change.value) {
         return "Schlüssel " + key + ": neu";
     }
@@ -91,16 +69,15 @@ std::string ChangeLine(const RegistryChange& change, ReportType type) {
 }
 
 void CompareLoad(RegistryStore& registry, platform::FileSystem& files, const std::string& fileName,
-                 ReportType type, std::vector<std::string>& changes) {
-    RecordingRegistryStore recording(registry);
-    ReportTransfer load(recording, files);
+                 ReportType type, std::vector<std::string>& changes, PropertiesKey propertiesKey) {
+    std::vector<RegistryChange> rehearsed;
     const auto tell = [&] {
-        for (const RegistryChange& change : recording.Changes()) {
+        for (const RegistryChange& change : rehearsed) {
             changes.push_back(ChangeLine(change, type));
         }
     };
     try {
-        load.Load(fileName, type);
+        RehearseLoad(registry, files, fileName, type, rehearsed, propertiesKey);
     } catch (...) {
         tell();
         throw;

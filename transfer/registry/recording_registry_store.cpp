@@ -72,6 +72,13 @@ class RecordingRegistryStore::Key final : public RegistryKey {
         return true;
     }
 
+    // A rehearsal changes nothing: it neither puts a value back nor removes one.
+    ValueRead ReadStoredValue(const std::string&, RegistryData&) override {
+        return ValueRead::Failed;
+    }
+    bool SetStoredValue(const std::string&, const RegistryData&) override { return false; }
+    Removal DeleteValue(const std::string&) override { return Removal::Failed; }
+
   private:
     RecordingRegistryStore& owner_;
     std::vector<std::string> names_;  // from the root
@@ -144,8 +151,10 @@ void RecordingRegistryStore::RecordCreated(const std::vector<std::string>& names
             continue;
         }
         created_.insert(identity);
-        order_.push_back(Entry{true, createdKeys_.size()});
+        // The key first: an entry in the order must always find what it names, also
+        // where memory runs out in between.
         createdKeys_.push_back(path);
+        order_.push_back(Entry{true, createdKeys_.size() - 1});
     }
 }
 
@@ -208,6 +217,10 @@ KeyLookup RecordingRegistryStore::LookUpKey(RegistryKey* from, const std::string
                                                                                   : lookup;
 }
 
+Removal RecordingRegistryStore::DeleteEmptyKey(const std::string&) {
+    return Removal::Failed;
+}
+
 std::u16string RecordingRegistryStore::NameIdentity(std::string_view name) {
     return registry_.NameIdentity(name);
 }
@@ -215,7 +228,10 @@ std::u16string RecordingRegistryStore::NameIdentity(std::string_view name) {
 const RecordingRegistryStore::WrittenValue* RecordingRegistryStore::Written(
     const Key& key, const std::string& name) {
     const auto found = valueIndex_.find({key.Identity(), registry_.NameIdentity(name)});
-    return found == valueIndex_.end() ? nullptr : &values_[found->second];
+    if (found == valueIndex_.end() || values_[found->second].unchanged) {
+        return nullptr;  // the registry's own answer stands
+    }
+    return &values_[found->second];
 }
 
 namespace {
@@ -231,34 +247,55 @@ std::optional<RegistryData> StoredValue(RegistryKey* key, const std::string& nam
 
 }  // namespace
 
+// A value written back to what the registry holds is no change: its texts are let go at
+// once, so that a load that changes little keeps little, and reads of it go to the
+// registry again. It keeps its place in the order of first writes for a later write.
 void RecordingRegistryStore::RecordWrite(const Key& key, const std::string& name,
                                          std::uint32_t type, std::string_view data) {
     RegistryData after{type, std::string(data)};
     std::pair<std::u16string, std::u16string> identity{key.Identity(),
                                                        registry_.NameIdentity(name)};
+    WrittenValue* value = nullptr;
     if (const auto found = valueIndex_.find(identity); found != valueIndex_.end()) {
-        values_[found->second].after = std::move(after);
-        return;
+        value = &values_[found->second];
+        if (value->unchanged) {
+            value->before = StoredValue(key.Real(), name);
+        }
+        value->after = std::move(after);
+    } else {
+        values_.push_back(WrittenValue{Joined(key.Names()), std::string(AsSeen(name)),
+                                       StoredValue(key.Real(), name), std::move(after)});
+        order_.push_back(Entry{false, values_.size() - 1});
+        valueIndex_.emplace(std::move(identity), values_.size() - 1);
+        value = &values_.back();
     }
-    values_.push_back(WrittenValue{Joined(key.Names()), std::string(AsSeen(name)),
-                                   StoredValue(key.Real(), name), std::move(after)});
-    order_.push_back(Entry{false, values_.size() - 1});
-    valueIndex_.emplace(std::move(identity), values_.size() - 1);
+    value->unchanged = value->before == value->after;
+    if (value->unchanged) {
+        value->before.reset();
+        value->after = RegistryData{};
+    }
 }
 
-std::vector<RegistryChange> RecordingRegistryStore::Changes() const {
+std::vector<RegistryChange> RecordingRegistryStore::TakeChanges() {
     std::vector<RegistryChange> changes;
     for (const Entry& entry : order_) {
         if (entry.isKey) {
-            changes.push_back(RegistryChange{createdKeys_[entry.index], std::nullopt, std::nullopt,
-                                             RegistryData{}});
+            changes.push_back(RegistryChange{std::move(createdKeys_[entry.index]), std::nullopt,
+                                             std::nullopt, RegistryData{}});
             continue;
         }
-        const WrittenValue& value = values_[entry.index];
-        if (value.before != value.after) {
-            changes.push_back(RegistryChange{value.key, value.name, value.before, value.after});
+        WrittenValue& value = values_[entry.index];
+        if (!value.unchanged) {
+            changes.push_back(RegistryChange{std::move(value.key), std::move(value.name),
+                                             std::move(value.before), std::move(value.after)});
         }
     }
+    order_.clear();
+    values_.clear();
+    createdKeys_.clear();
+    valueIndex_.clear();
+    created_.clear();
+    existedBefore_.clear();
     return changes;
 }
 

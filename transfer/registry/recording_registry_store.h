@@ -25,12 +25,6 @@
 
 namespace tw {
 
-struct RegistryData {
-    std::uint32_t type = kRegNone;
-    std::string data;  // exactly the stored bytes, terminating NULs included
-    bool operator==(const RegistryData&) const = default;
-};
-
 // One key or value whose state after the recorded writes differs from its state before.
 struct RegistryChange {
     // The key's path from the root: its names as the first write spelled them (up to a
@@ -56,11 +50,14 @@ class RecordingRegistryStore final : public RegistryStore {
     // A missing key is recorded as created, with each missing key above it.
     std::unique_ptr<RegistryKey> CreateKey(RegistryKey* from, const std::string& path) override;
     KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
+    // Fails: a rehearsal removes nothing.
+    Removal DeleteEmptyKey(const std::string& path) override;
     std::u16string NameIdentity(std::string_view name) override;
 
     // Every key created and every value whose state now differs from its state before,
-    // in the order of its first write.
-    std::vector<RegistryChange> Changes() const;
+    // in the order of its first write, moved out of this store, which is empty
+    // afterwards. Only these are held: a value written back to what it was keeps no text.
+    std::vector<RegistryChange> TakeChanges();
 
   private:
     class Key;
@@ -69,6 +66,7 @@ class RecordingRegistryStore final : public RegistryStore {
         std::string name;
         std::optional<RegistryData> before;
         RegistryData after;
+        bool unchanged = false;  // written back to what the registry holds: both let go
     };
     // A change in the order of first writes: a created key or a written value.
     struct Entry {

@@ -1,4 +1,7 @@
-// The real registry below HKEY_CURRENT_USER, through the ANSI functions of advapi32.
+// The real registry below HKEY_CURRENT_USER, through the ANSI functions of advapi32;
+// values kept and put back exactly (RegistryKey::ReadStoredValue) and removals through
+// the wide ones, names converted from the ANSI code page as the ANSI functions convert
+// them.
 // Stateless: every key it hands out owns its HKEY and closes it (never flushing) when
 // it goes.
 #pragma once
@@ -20,6 +23,8 @@ class Win32RegistryStore final : public RegistryStore {
     // RegOpenKeyExA for reading: missing where it reports ERROR_FILE_NOT_FOUND, refused on
     // any other failure (Wine, for one, refuses a path over 260 characters).
     KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
+    // RegQueryInfoKeyW, then RegDeleteKeyW where the key holds nothing.
+    Removal DeleteEmptyKey(const std::string& path) override;
     // The name in UTF-16 by the ANSI code page, up to its first NUL, upper-cased as the
     // registry compares names.
     std::u16string NameIdentity(std::string_view name) override;

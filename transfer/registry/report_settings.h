@@ -2,6 +2,7 @@
 // save writes in place of empty attributes.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace tw {
 
 // RadioGroup1's index in the window.
 enum class ReportType { Table = 0, List = 1, Comic = 2 };
+inline constexpr std::array<ReportType, 3> kReportTypes{ReportType::Table, ReportType::List,
+                                                        ReportType::Comic};
 
 inline constexpr std::string_view kSettingsRoot =
     "Software\\VB and VBA Program Settings\\Tarnwell\\2.0\\Settings\\";
@@ -17,6 +20,15 @@ inline constexpr int kSlotCount = 38;  // slots "0" to "37"
 
 // "Table\", "List\" or "Comic\": each with its own trailing backslash.
 std::string_view TypeSegment(ReportType type);
+// The report type's key from HKEY_CURRENT_USER, as the load names it: SettingsRoot and
+// the type segment, without its trailing backslash.
+std::string TypeKeyPath(ReportType type);
+// A key's path relative to the report type's key ("" for that key itself); a key
+// elsewhere keeps its path from HKEY_CURRENT_USER, behind a backslash. The load writes
+// below the report type's key alone.
+std::string RelativeKeyPath(const std::string& key, ReportType type);
+// The path from HKEY_CURRENT_USER that RelativeKeyPath gave `relative`.
+std::string KeyPathFromRelative(std::string_view relative, ReportType type);
 // The type's option name in the window: "Tabelle", "Liste", "Einzel-Comic".
 std::string_view OptionName(ReportType type);
 

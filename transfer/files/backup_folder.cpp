@@ -1,0 +1,27 @@
+// A folder's name in the ANSI code page, exactly or not at all.
+#include "backup_folder.h"
+
+namespace tw::platform {
+
+std::optional<std::string> AnsiFolderName(const std::u16string& folder,
+                                          const FolderNameConversion& conversion) {
+    // Held exactly and the same folder again when converted back: a name the ANSI
+    // functions reach as the system named it.
+    const auto exact = [&](const std::u16string& name) -> std::optional<std::string> {
+        std::optional<std::string> ansi = conversion.exactly(name);
+        if (!ansi || conversion.back(*ansi) != name) {
+            return std::nullopt;
+        }
+        return ansi;
+    };
+    if (std::optional<std::string> ansi = exact(folder)) {
+        return ansi;
+    }
+    if (const std::optional<std::u16string> shortName = conversion.shortForm(folder);
+        shortName && !shortName->empty()) {
+        return exact(*shortName);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tw::platform

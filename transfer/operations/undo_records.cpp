@@ -1,0 +1,333 @@
+// The undo records' folder: names and numbers, writing a record whole before a step's
+// first write, reading one back, marking and pruning.
+#include "undo_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "folders.h"
+#include "quoted.h"
+#include "text_file.h"
+
+namespace tw {
+namespace {
+
+constexpr std::string_view kProgramFolder = "TW-ReportDef-Saver";
+constexpr std::string_view kRecordFolder = "Sicherungen";
+constexpr std::string_view kExtension = ".twu";
+constexpr std::size_t kNumberDigits = 6;
+// Numbers of more digits are never ours: no user makes that many records.
+constexpr std::size_t kMostNumberDigits = 18;
+// "_JJJJ-MM-TT_hh-mm-ss": digits where this has a 9.
+constexpr std::string_view kStampShape = "_9999-99-99_99-99-99";
+// A record goes to the disk in pieces of about this size.
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string ApplicationDataFolder(const std::optional<std::u16string>& environment,
+                                  const std::function<std::optional<std::u16string>()>& shellFolder,
+                                  const platform::FolderNameConversion& conversion) {
+    std::optional<std::u16string> folder = environment;
+    if (!folder || folder->empty()) {
+        folder = shellFolder();
+    }
+    if (!folder || folder->empty()) {
+        throw ERecordError(
+            "Kein Ordner für Sicherungen: APPDATA fehlt, und Windows nennt keinen Ordner für "
+            "Anwendungsdaten");
+    }
+    std::optional<std::string> ansi = platform::AnsiFolderName(*folder, conversion);
+    if (!ansi) {
+        throw ERecordError(
+            "Ordner für Sicherungen " + Quoted(ShownInAnsiCodePage(*folder)) +
+            ": Der Name enthält Zeichen, die die Codepage " + std::to_string(AnsiCodePage()) +
+            " nicht kennt (hier mit Ersatzzeichen), und hat keine Kurzform ohne sie");
+    }
+    return *ansi;
+}
+
+RecordPlace UserRecordPlace() {
+    return RecordPlace{[] {
+                           return ApplicationDataFolder(platform::EnvironmentVariable("APPDATA"),
+                                                        platform::ShellAppDataFolder);
+                       },
+                       platform::LocalTimeNow};
+}
+
+std::string RecordFileName(ReportType type, unsigned long long number,
+                           const platform::LocalTime& time) {
+    char text[96];
+    std::snprintf(text, sizeof text, "_%0*llu_%04d-%02d-%02d_%02d-%02d-%02d",
+                  static_cast<int>(kNumberDigits), number, time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
+    return std::string(OptionName(type)) + text + std::string(kExtension);
+}
+
+std::optional<unsigned long long> RecordNumber(std::string_view name, ReportType type) {
+    const std::string prefix = std::string(OptionName(type)) + "_";
+    if (name.size() < prefix.size() + kNumberDigits + kStampShape.size() + kExtension.size() ||
+        name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - kExtension.size()) != kExtension) {
+        return std::nullopt;
+    }
+    std::string_view rest = name.substr(prefix.size());
+    rest.remove_suffix(kExtension.size());
+    const std::size_t digits = rest.size() - kStampShape.size();
+    if (digits < kNumberDigits || digits > kMostNumberDigits) {
+        return std::nullopt;
+    }
+    const std::string_view stamp = rest.substr(digits);
+    for (std::size_t i = 0; i < kStampShape.size(); ++i) {
+        if (kStampShape[i] == '9' ? !IsDigit(stamp[i]) : stamp[i] != kStampShape[i]) {
+            return std::nullopt;
+        }
+    }
+    unsigned long long number = 0;
+    for (const char digit : rest.substr(0, digits)) {
+        if (!IsDigit(digit)) {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<unsigned>(digit - '0');
+    }
+    // Six digits with leading zeros, or as many as the number has beyond them.
+    if (number == 0 || (digits > kNumberDigits && rest[0] == '0')) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+OpenRecord::OpenRecord(platform::FileSystem& files, std::string name, platform::FileHandle file,
+                       std::size_t stateAt)
+    : files_(files), name_(std::move(name)), file_(std::move(file)), stateAt_(stateAt) {}
+
+OpenRecord::~OpenRecord() {
+    Close();
+}
+
+void OpenRecord::Close() noexcept {
+    if (file_.IsHeld()) {
+        files_.Close(file_);
+    }
+}
+
+void OpenRecord::Mark(RecordState state) {
+    const std::string_view text = StateText(state);
+    platform::IoCode code = files_.SeekTo(file_, stateAt_);
+    if (code == 0) {
+        code = files_.Write(file_, text.data(), text.size());
+    }
+    if (code == 0) {
+        code = files_.Flush(file_);
+    }
+    if (code != 0) {
+        throw ERecordError("Sicherung " + Quoted(name_) + ": " + EInOutError::MessageFor(code));
+    }
+}
+
+UndoRecords::UndoRecords(platform::FileSystem& files, RecordPlace place)
+    : files_(files), place_(std::move(place)) {}
+
+void UndoRecords::Raise(const std::string& name, int code) const {
+    throw ERecordError("Sicherung " + Quoted(name) + ": " + EInOutError::MessageFor(code));
+}
+
+std::string UndoRecords::Folder() {
+    return platform::JoinPath(platform::JoinPath(place_.applicationData(), kProgramFolder),
+                              kRecordFolder);
+}
+
+std::vector<std::string> UndoRecords::NewestFirst(ReportType type) {
+    std::vector<std::string> names;
+    for (Numbered& record : Listed(Folder(), type)) {
+        names.push_back(std::move(record.name));
+    }
+    return names;
+}
+
+// The records of `type` in `folder`, full names, the highest number first.
+std::vector<UndoRecords::Numbered> UndoRecords::Listed(const std::string& folder, ReportType type) {
+    std::vector<std::string> names;
+    const platform::IoCode code = files_.ListFiles(folder, names);
+    if (code != 0 && code != 2 && code != 3) {  // no folder yet: no records
+        throw ERecordError("Ordner für Sicherungen " + Quoted(folder) + ": " +
+                           EInOutError::MessageFor(code));
+    }
+    std::vector<Numbered> records;
+    for (const std::string& name : names) {
+        if (const auto number = RecordNumber(name, type)) {
+            records.push_back(Numbered{*number, platform::JoinPath(folder, name)});
+        }
+    }
+    std::sort(records.begin(), records.end(), [](const Numbered& left, const Numbered& right) {
+        return left.number > right.number;
+    });
+    return records;
+}
+
+std::unique_ptr<OpenRecord> UndoRecords::Create(const InstanceLock&, ReportType type,
+                                                RecordAction action, const std::string& source,
+                                                const std::vector<Change>& changes) {
+    const std::string programFolder = platform::JoinPath(place_.applicationData(), kProgramFolder);
+    const std::string folder = platform::JoinPath(programFolder, kRecordFolder);
+    for (const std::string& each : {programFolder, folder}) {
+        if (const platform::IoCode code = files_.CreateFolder(each); code != 0) {
+            throw ERecordError("Ordner für Sicherungen " + Quoted(each) + ": " +
+                               EInOutError::MessageFor(code));
+        }
+    }
+    const std::vector<Numbered> existing = Listed(folder, type);
+    const unsigned long long number = existing.empty() ? 1 : existing.front().number + 1;
+    const UndoRecordHeader header{type, action, source, place_.now(), RecordState::Open};
+    const std::string name = platform::JoinPath(folder, RecordFileName(type, number, header.time));
+
+    platform::FileHandle file;
+    if (const platform::IoCode code = files_.CreateNewFile(name, file); code != 0) {
+        Raise(name, code);
+    }
+    // Written whole and flushed, or nothing is left of it.
+    std::size_t stateAt = 0;
+    std::string text = RecordHeaderText(header, stateAt);
+    platform::IoCode code = 0;
+    const auto writeOut = [&] {
+        if (code == 0) {
+            code = files_.Write(file, text.data(), text.size());
+        }
+        text.clear();
+    };
+    for (const Change& change : changes) {
+        text += RecordEntryLine(change, type);
+        if (text.size() >= kWriteChunk) {
+            writeOut();
+        }
+    }
+    text += RecordEndLine(changes.size());
+    writeOut();
+    if (code == 0) {
+        code = files_.Flush(file);
+    }
+    if (code != 0) {
+        files_.Close(file);
+        files_.RemoveFileQuietly(name);
+        Raise(name, code);
+    }
+    return std::make_unique<OpenRecord>(files_, name, std::move(file), stateAt);
+}
+
+namespace {
+
+[[noreturn]] void RaiseNotWhole(const std::string& name) {
+    throw ERecordError("Sicherung " + Quoted(name) + " ist unvollständig");
+}
+
+void RaiseUnlessOurs(const std::string& name, const RecordParser& parser) {
+    if (parser.Current() == RecordParser::Verdict::NotOurs) {
+        throw ERecordError("Sicherung " + Quoted(name) +
+                           ": keine Rückgängig-Datei von TW-ReportDef-Saver");
+    }
+}
+
+}  // namespace
+
+// Until the parser has the header (`headerOnly`), finds the file not ours, or the file
+// ends.
+void UndoRecords::Parse(const std::string& name, RecordParser& parser, bool headerOnly) {
+    TextFile file(files_);
+    try {
+        file.Bind(name);
+        file.OpenForReading();
+        file.IOTest();
+        std::string longLine;
+        for (;;) {
+            const bool atEnd = file.EndOfFile();
+            file.IOTest();
+            if (atEnd || (headerOnly && parser.HeaderRead())) {
+                break;
+            }
+            const std::string_view line = file.ReadLine(longLine);
+            file.IOTest();
+            if (parser.Take(line) == RecordParser::Verdict::NotOurs) {
+                break;
+            }
+        }
+        file.Release();
+    } catch (const EInOutError& e) {
+        throw ERecordError("Sicherung " + Quoted(name) + ": " + e.Message());
+    }
+}
+
+UndoRecordHeader UndoRecords::ReadHeader(const std::string& name) {
+    RecordParser parser;
+    Parse(name, parser, true);
+    RaiseUnlessOurs(name, parser);
+    if (!parser.HeaderRead() || parser.Current() == RecordParser::Verdict::Broken) {
+        RaiseNotWhole(name);
+    }
+    return parser.Header();
+}
+
+UndoRecord UndoRecords::Read(const std::string& name) {
+    RecordParser parser;
+    Parse(name, parser, false);
+    RaiseUnlessOurs(name, parser);
+    if (parser.Current() != RecordParser::Verdict::Whole) {
+        RaiseNotWhole(name);
+    }
+    return UndoRecord{parser.Header(), std::move(parser.Entries())};
+}
+
+// Only where the file's header is exactly the one read, so that the state is written
+// where it stands.
+void UndoRecords::Mark(const InstanceLock&, const std::string& name, RecordState state) {
+    std::size_t stateAt = 0;
+    const std::string header = RecordHeaderText(ReadHeader(name), stateAt);
+    platform::FileHandle file;
+    platform::IoCode code = files_.OpenForUpdate(name, file);
+    std::string found(header.size(), '\0');
+    std::size_t got = 0;
+    for (std::size_t piece = 1; code == 0 && got < found.size() && piece > 0; got += piece) {
+        code = files_.Read(file, found.data() + got, found.size() - got, piece);
+    }
+    if (code == 0 && (got != header.size() || found.compare(0, stateAt, header, 0, stateAt) != 0)) {
+        files_.Close(file);
+        RaiseNotWhole(name);
+    }
+    if (code == 0) {
+        OpenRecord record(files_, name, std::move(file), stateAt);
+        record.Mark(state);
+        return;
+    }
+    files_.Close(file);
+    Raise(name, code);
+}
+
+void UndoRecords::Remove(const InstanceLock&, const std::string& name) {
+    files_.RemoveFileQuietly(name);
+}
+
+void UndoRecords::Prune(const InstanceLock& lock, ReportType type) noexcept {
+    try {
+        const std::vector<std::string> records = NewestFirst(type);
+        for (std::size_t at = kRecordsKept; at < records.size(); ++at) {
+            Remove(lock, records[at]);
+        }
+    } catch (...) {
+        // Left for the next step.
+    }
+}
+
+std::optional<std::string> UndoRecords::NewestToUndo(ReportType type) {
+    for (const std::string& name : NewestFirst(type)) {
+        if (ReadHeader(name).state != RecordState::RolledBack) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tw
