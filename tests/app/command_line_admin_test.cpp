@@ -163,6 +163,18 @@ TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
     EXPECT_EQ(run.error.rfind("Geladen: ", 0), 0u) << run.error;
     EXPECT_NE(registry_.GetString(tw::test::kTableProperties, "0"), "Eigenes-1");
 
+    // Another file (a Ctrl-Z behind the same lines) whose layout the table holds already:
+    // the load changes nothing, and its content is kept as applied all the same.
+    const std::string same = folder_ / "same.twr";
+    tw::test::WriteFileBytes(same, Saved("Tabelle") + "\x1A");
+    run = RunCommandLine({"/load " + Quoted(same) + " /once"});
+    EXPECT_EQ(run.error,
+              "Geladen: " + Quoted(same) + " -> Report-Typ Tabelle, keine \xC4nderung.\r\n");
+    EXPECT_EQ(registry_.GetString("Software\\TW-ReportDef-Saver\\Einmal", "Tabelle"),
+              Sha256Hex(ReadFileBytes(same)));
+    EXPECT_NE(RunCommandLine({"/load " + Quoted(same) + " /once"}).error.find("schon angewendet"),
+              std::string::npos);
+
     // The list report has no properties key: the load fails, and nothing is kept for it;
     // with /create it is made and the load goes on.
     run = RunCommandLine({once + " /type Liste"});
