@@ -114,11 +114,22 @@ class RunningProgram {
     OwnedProcess process_;
 };
 
-// Brings the window to the front and waits until it has the keyboard.
+// Brings the window to the front and waits until it has kept the keyboard for a moment.
+// On the bare X screen Wine also follows the X server's focus events, and one left
+// behind by a box that was answered a moment ago can hand the foreground to the desktop
+// shortly after the window had it; keys pressed then reach no window of the program.
 void Activate(HWND window) {
+    using Clock = std::chrono::steady_clock;
     SetForegroundWindow(window);
-    EXPECT_TRUE(WaitUntil([window] { return GetForegroundWindow() == window; }))
-        << "the window did not come to the front";
+    Clock::time_point since = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] {
+        if (GetForegroundWindow() != window) {
+            SetForegroundWindow(window);
+            since = Clock::now();
+            return false;
+        }
+        return Clock::now() - since >= 200ms;
+    })) << "the window did not come to the front";
 }
 
 // A left click at a point of the screen, through the system's input queue, once the
