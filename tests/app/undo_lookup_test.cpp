@@ -25,7 +25,7 @@ class HasStepToUndoTest : public ::testing::Test {
         return name;
     }
 
-    test::RecordScratch scratch_;
+    tw::test::RecordScratch scratch_;
     InstanceLock lock_{scratch_.LockName(), 0};
     UndoRecords records_{platform::SystemFiles(), scratch_.Place()};
 };
@@ -46,20 +46,20 @@ TEST_F(HasStepToUndoTest, OnlyARecordOfTheChosenTypeThatIsNotPutBackCounts) {
 // enabled, so that a click names it.
 TEST_F(HasStepToUndoTest, ARecordThatCannotBeReadLeavesTheButtonToSayWhy) {
     Record(ReportType::Comic, RecordState::Finished);
-    test::WriteFileBytes(scratch_.InFolder("Einzel-Comic_000002_2024-05-01_09-05-07.twu"),
-                         "kein Datensatz\r\n");
+    tw::test::WriteFileBytes(scratch_.InFolder("Einzel-Comic_000002_2024-05-01_09-05-07.twu"),
+                             "kein Datensatz\r\n");
     EXPECT_TRUE(HasStepToUndo(records_, ReportType::Comic));
 }
 
 TEST_F(HasStepToUndoTest, NoFolderToBeNamedOrListedHasNothingToUndo) {
     UndoRecords nowhere(platform::SystemFiles(),
                         RecordPlace{[]() -> std::string { throw ERecordError("kein Ordner"); },
-                                    [] { return test::kMay1st; }});
+                                    [] { return tw::test::kMay1st; }});
     EXPECT_FALSE(HasStepToUndo(nowhere, ReportType::Table));
 
     // The records' folder is a file: it cannot be listed.
     std::filesystem::create_directories(scratch_.AppData().Path() / "TW-ReportDef-Saver");
-    test::WriteFileBytes(scratch_.Folder(), "");
+    tw::test::WriteFileBytes(scratch_.Folder(), "");
     EXPECT_FALSE(HasStepToUndo(records_, ReportType::Table));
 }
 
