@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "program_name.h"
 #include "quoted.h"
 
 namespace tw::app {
@@ -88,15 +89,11 @@ std::vector<std::basic_string<Char>> Split(std::basic_string_view<Char> line) {
         return arguments;
     }
     // The program's name knows no escapes: a quote only groups, up to the next quote.
-    std::size_t at = 0;
+    std::size_t at = ProgramNameEnd(line.data(), line.size());
     if (line[0] == kQuote) {
-        const std::size_t close = line.find(kQuote, 1);
-        arguments.emplace_back(line.substr(1, close == line.npos ? close : close - 1));
-        at = close == line.npos ? line.size() : close + 1;
+        const bool closed = at >= 2 && line[at - 1] == kQuote;
+        arguments.emplace_back(line.substr(1, at - (closed ? 2 : 1)));
     } else {
-        while (at < line.size() && !IsBlank(line[at])) {
-            ++at;
-        }
         arguments.emplace_back(line.substr(0, at));
     }
     for (;;) {
@@ -154,7 +151,8 @@ const ActionSwitch* ActionSwitchNamed(std::string_view name) {
 bool IsKnownSwitch(std::string_view argument) {
     const auto name = SwitchName(argument);
     return name && (IsHelp(argument) || ActionSwitchNamed(*name) != nullptr || *name == "type" ||
-                    *name == "q" || *name == "nobackup");
+                    *name == "q" || *name == "nobackup" || *name == "log" || *name == "once" ||
+                    *name == "create");
 }
 
 // "/save und /load schließen einander aus.", the two in the order of kActionSwitches.
@@ -185,7 +183,41 @@ ReportType TypeNamed(std::string_view text) {
         }
     }
     throw EUsageError("Unbekannter Report-Typ " + Quoted(text) +
-                      ": erlaubt sind Tabelle, Liste und Einzel-Comic (oder Table, List, Comic).");
+                      ": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle (oder Table, List, "
+                      "Comic, All).");
+}
+
+// /once keeps what it applied by the file's content, which a stream cannot be read for
+// twice; /create makes the key that a load writes into.
+void CheckOnceAndCreate(const CommandLineRequest& request) {
+    using Action = CommandLineRequest::Action;
+    if (request.once && request.action != Action::Load) {
+        throw EUsageError("/once gilt nur für /load.");
+    }
+    if (request.once && request.fileName.empty()) {
+        throw EUsageError("/once braucht eine Datei, nicht \"\".");
+    }
+    if (request.create && request.action != Action::Load && request.action != Action::Compare) {
+        throw EUsageError("/create gilt nur für /load und /compare.");
+    }
+}
+
+// "/type Alle": every report type, each with its own file in a folder.
+bool NamesAllTypes(std::string_view text) {
+    const std::string lower = AsciiLower(text);
+    return lower == "alle" || lower == "all";
+}
+
+// What /type Alle cannot go with: /undo takes back one type's own record, and three
+// files cannot share one standard stream.
+void CheckAllTypes(const CommandLineRequest& request, const ActionSwitch& action) {
+    if (request.action == CommandLineRequest::Action::Undo) {
+        throw EUsageError("/undo gilt nur für einen Report-Typ, nicht für /type Alle.");
+    }
+    if (request.fileName.empty()) {
+        throw EUsageError("Mit /type Alle steht nach /" + std::string(action.name) +
+                          " ein Ordner, nicht \"\".");
+    }
 }
 
 std::string BuildUsageText() {
@@ -195,10 +227,12 @@ std::string BuildUsageText() {
         "",
         "Aufruf:",
         "  TW-ReportDef-Saver.exe /save DATEI [/type TYP] [/q]",
-        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/nobackup] [/q]",
+        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/once] [/create] [/nobackup]",
+        "                         [/q]",
         "  TW-ReportDef-Saver.exe /undo [/type TYP] [/nobackup] [/q]",
-        "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/q]",
+        "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/create] [/q]",
         "  TW-ReportDef-Saver.exe /?",
+        "Jeder Aufruf außer /? nimmt auch /log PROTOKOLL.",
         "",
         "  /save DATEI    speichert das Layout des Report-Typs aus der Registry in DATEI",
         "  /load DATEI    lädt DATEI als Layout des Report-Typs in die Registry: ganz",
@@ -208,11 +242,17 @@ std::string BuildUsageText() {
         "                 nimmt das erste zurück)",
         "  /compare DATEI zeigt, was /load DATEI ändern würde, und ändert nichts",
         "  /type TYP      Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
-        "                 ohne /type: Tabelle",
+        "                 ohne /type: Tabelle. Alle (All): jeder Report-Typ mit seiner",
+        "                 Datei im Ordner DATEI: Tabelle.twr, Liste.twr, Einzel-Comic.twr",
+        "  /once          lädt DATEI nur, wenn ihr Inhalt diesem Report-Typ noch nicht",
+        "                 mit /once geladen wurde; sonst \"schon angewendet\", Exit-Code 0",
+        "  /create        legt mit /load oder /compare den Schlüssel des Report-Typs an,",
+        "                 wo Tarnwell ihn nicht angelegt hat (/undo entfernt ihn wieder)",
         "  /nobackup      ohne Sicherung: Der alte Stand bleibt nur im Speicher. Ein",
         "                 Fehler beim Schreiben wird zurückgenommen, ein Abbruch des",
         "                 Programms nicht.",
         "  /q             keine Meldung bei Erfolg",
+        "  /log PROTOKOLL hängt eine Zeile über den Aufruf an die Datei PROTOKOLL an",
         "  /?             diese Hilfe (auch -h, --help)",
         "",
         "DATEI gilt, wie sie dasteht: relativ zum Arbeitsordner, ohne ergänzte Endung.",
@@ -236,8 +276,17 @@ std::string BuildUsageText() {
         "Text ist. In \"...\" stehen \\\\ \\\" \\r \\n \\t für \\ \" CR LF Tab, \\xHH für jedes",
         "andere Byte unter 20 (hex) und 7F.",
         "",
+        "/type Alle: /save schreibt alle drei Dateien; /load und /compare nehmen jede,",
+        "die es gibt, und nennen jede fehlende (fehlen alle, ist das ein Fehler).",
+        "/compare schreibt vor die Zeilen jedes Typs eine Zeile wie \"Report-Typ Liste:\".",
+        "",
+        "/log: je Report-Typ eine Zeile, die Felder durch Tabulatoren getrennt: Zeit,",
+        "Computer, Benutzer, Aktion, Report-Typ, Datei, Exit-Code, Änderungen, Meldung.",
+        "Tabulator, Zeilenumbruch, andere Steuerzeichen und % stehen als %HH (hex).",
+        "",
         "Exit-Code: 0 erledigt (/compare: keine Änderung), 1 Vorgang fehlgeschlagen,",
-        "2 falscher Aufruf, 3 /compare: Änderungen gefunden.",
+        "2 falscher Aufruf, 3 /compare: Änderungen gefunden. Bei /type Alle der",
+        "schlechteste: 1 vor 3 vor 0.",
     };
     std::string text;
     for (const std::string_view line : kLines) {
@@ -266,6 +315,9 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     bool typeGiven = false;
     bool quietGiven = false;
     bool noBackupGiven = false;
+    bool logGiven = false;
+    bool onceGiven = false;
+    bool createGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto name = SwitchName(argument);
@@ -301,7 +353,23 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.backup = false;
         } else if (*name == "type") {
             once(typeGiven);
-            request.type = TypeNamed(value("der Report-Typ"));
+            const std::string& type = value("der Report-Typ");
+            request.allTypes = NamesAllTypes(type);
+            if (!request.allTypes) {
+                request.type = TypeNamed(type);
+            }
+        } else if (*name == "log") {
+            once(logGiven);
+            request.logFile = value("der Dateiname des Protokolls");
+            if (request.logFile.empty()) {
+                throw EUsageError("Nach " + argument + " steht \"\" statt eines Dateinamens.");
+            }
+        } else if (*name == "once") {
+            once(onceGiven);
+            request.once = true;
+        } else if (*name == "create") {
+            once(createGiven);
+            request.create = true;
         } else if (*name == "q") {
             once(quietGiven);
             request.quiet = true;
@@ -316,7 +384,21 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         request.action != CommandLineRequest::Action::Undo) {
         throw EUsageError("/nobackup gilt nur für /load und /undo.");
     }
+    if (request.allTypes) {
+        CheckAllTypes(request, *action);
+    }
+    CheckOnceAndCreate(request);
     return request;
+}
+
+std::string LogFileNamed(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const auto name = SwitchName(arguments[i]);
+        if (name && *name == "log" && !IsKnownSwitch(arguments[i + 1])) {
+            return arguments[i + 1];
+        }
+    }
+    return {};
 }
 
 std::string_view UsageText() {
@@ -347,6 +429,11 @@ std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines,
     }
     // A save goes from the registry to the file, everything else the other way.
     return verb + (save ? type : file) + " -> " + (save ? file : type) + ", " + counted;
+}
+
+std::string OnceSkippedMessage(const CommandLineRequest& request) {
+    return "Übersprungen: " + Quoted(request.fileName) + " -> Report-Typ " +
+           std::string(OptionName(request.type)) + ", schon angewendet.";
 }
 
 }  // namespace tw::app

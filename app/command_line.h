@@ -34,11 +34,21 @@ struct CommandLineRequest {
     ReportType type = ReportType::Table;
     bool quiet = false;  // no message on success
     bool backup = true;  // a load or undo keeps an undo record (not with /nobackup)
+    // /type Alle: each report type from or into its own file in the folder `fileName`
+    // (TypeFileIn); `type` is then of no account.
+    bool allTypes = false;
+    std::string logFile;  // /log: the file a line about the run is added to; empty: none
+    // /once: a load applies the file only where this user has not had exactly its content
+    // applied to the type by /once before (applied_once.h).
+    bool once = false;
+    // /create: a load or comparison creates the type's properties key where it is missing.
+    bool create = false;
 };
 
 // Arguments that ask for nothing the program can do: an unknown switch, a missing file
 // name or report type, an unknown report type, two actions or none, /nobackup with an
-// action that keeps no record.
+// action that keeps no record, /type Alle with /undo or with a standard stream, /once
+// but with /load of a file, /create but with /load or /compare.
 class EUsageError : public Exception {
   public:
     using Exception::Exception;
@@ -49,6 +59,10 @@ class EUsageError : public Exception {
 // given. Raises EUsageError, its message naming the problem.
 CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
 
+// The file that /log names in `arguments`, also where they are wrong in other ways, so
+// that a call with a mistake is logged too; empty where no /log is followed by a name.
+std::string LogFileNamed(const std::vector<std::string>& arguments);
+
 // The usage text, lines ended by CR LF.
 std::string_view UsageText();
 
@@ -58,5 +72,9 @@ std::string_view UsageText();
 // changed nothing says so in place of its lines).
 std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines,
                            std::size_t changes);
+
+// The line of a /once that finds the file's content applied to the type already:
+// Übersprungen: "x.twr" -> Report-Typ Tabelle, schon angewendet.
+std::string OnceSkippedMessage(const CommandLineRequest& request);
 
 }  // namespace tw::app

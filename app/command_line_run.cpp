@@ -2,8 +2,10 @@
 // happens is told through the standard streams and the exit code.
 #include "command_line_run.h"
 
+#include "applied_once.h"
 #include "argument_conversion.h"
 #include "command_line.h"
+#include "each_type.h"
 #include "error_box.h"
 #include "exception.h"
 #include "instance_lock.h"
@@ -11,6 +13,7 @@
 #include "load_comparison.h"
 #include "registry_store_win32.h"
 #include "report_transfer.h"
+#include "run_log.h"
 #include "standard_handles.h"
 
 namespace tw::app {
@@ -30,7 +33,13 @@ void ReportNote(const std::string& note) {
 struct Done {
     std::size_t lines = 0;
     std::size_t changes = 0;
+    bool skipped = false;  // /once: the file's content was applied before
 };
+
+// /create: a missing properties key is made by the load (and told by /compare).
+PropertiesKey PropertiesKeyFor(const CommandLineRequest& request) {
+    return request.create ? PropertiesKey::CreateWhereMissing : PropertiesKey::MustExist;
+}
 
 // Runs a load or an undo. On the command line nothing is changed without a record of
 // what was there, unless /nobackup says so.
@@ -38,9 +47,10 @@ Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
     const RecordPolicy policy = request.backup ? RecordPolicy::Required : RecordPolicy::InMemory;
     StepResult result;
     try {
-        result = request.action == CommandLineRequest::Action::Undo
-                     ? steps.Undo(request.type, policy)
-                     : steps.Load(request.fileName, request.type, policy);
+        result =
+            request.action == CommandLineRequest::Action::Undo
+                ? steps.Undo(request.type, policy)
+                : steps.Load(request.fileName, request.type, policy, PropertiesKeyFor(request));
     } catch (const ERecordNotKept& e) {
         throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
     } catch (const EStepFailed& e) {
@@ -52,6 +62,23 @@ Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
     }
     request.fileName = result.source;
     return Done{result.lines, result.changes};
+}
+
+// /load /once, under the lock: the file is loaded only where its content was not applied
+// to the type by /once before, and its digest is kept once the load has succeeded (also
+// where it found nothing to change); a failed load keeps nothing.
+Done LoadOnce(LayoutSteps& steps, RegistryStore& registry, CommandLineRequest& request) {
+    const std::string digest = LayoutFileDigest(platform::SystemFiles(), request.fileName);
+    if (AppliedDigest(registry, request.type) == digest) {
+        return Done{0, 0, true};
+    }
+    const Done done = ChangeLayout(steps, request);
+    try {
+        RecordAppliedDigest(registry, request.type, digest);
+    } catch (const Exception& e) {
+        throw Exception("Geladen, aber nicht als angewendet vermerkt: " + e.Message());
+    }
+    return done;
 }
 
 // Runs the request under the lock, after putting back a step that was killed. /compare's
@@ -72,9 +99,14 @@ Done Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
             ReportTransfer(registry).Save(request.fileName, request.type);
             return Done{kSlotCount, 0};
         case CommandLineRequest::Action::Compare:
-            CompareLoad(registry, platform::SystemFiles(), request.fileName, request.type, changes);
+            CompareLoad(registry, platform::SystemFiles(), request.fileName, request.type, changes,
+                        PropertiesKeyFor(request));
             return Done{0, changes.size()};
         case CommandLineRequest::Action::Load:
+            if (request.once) {
+                return LoadOnce(steps, registry, request);
+            }
+            return ChangeLayout(steps, request);
         case CommandLineRequest::Action::Undo:
             return ChangeLayout(steps, request);
         case CommandLineRequest::Action::Help:
@@ -91,41 +123,72 @@ void WriteChanges(const std::vector<std::string>& changes) {
     CommandLineStreams::WriteOutput(text);
 }
 
-int Run(const std::vector<std::wstring>& arguments) {
-    const CommandLineStreams streams;
-    CommandLineRequest request;
-    try {
-        request = ParseArguments(ArgumentsInAnsiCodePage(arguments));
-    } catch (const EUsageError& e) {
-        CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
-                                       std::string(UsageText()));
-        return kExitUsage;
-    }
-    if (request.action == CommandLineRequest::Action::Help) {
-        CommandLineStreams::WriteOutput(UsageText());
-        return kExitDone;
-    }
+RunOutcome Failed(std::string_view message) {
+    ReportError(message);
+    return RunOutcome{kExitFailed, ErrorBoxText(message), std::nullopt};
+}
 
+// One report type's run, told on the streams.
+RunOutcome RunOne(CommandLineRequest& request) {
     std::vector<std::string> changes;
     Done done;
     try {
         done = Perform(request, changes);
     } catch (const Exception& e) {
         WriteChanges(changes);
-        ReportError(e.Message());  // Message(), not what(): a value name may hold a NUL
-        return kExitFailed;
+        return Failed(e.Message());  // Message(), not what(): a value name may hold a NUL
     } catch (const std::exception& e) {
         WriteChanges(changes);
-        ReportError(e.what());
-        return kExitFailed;
+        return Failed(e.what());
     }
     WriteChanges(changes);
+    const std::string message = done.skipped ? OnceSkippedMessage(request)
+                                             : SuccessMessage(request, done.lines, done.changes);
     if (!request.quiet) {
-        CommandLineStreams::WriteError(SuccessMessage(request, done.lines, done.changes) +
-                                       std::string(kLineEnd));
+        CommandLineStreams::WriteError(message + std::string(kLineEnd));
     }
-    return request.action == CommandLineRequest::Action::Compare && done.changes > 0 ? kExitChanges
-                                                                                     : kExitDone;
+    const bool compare = request.action == CommandLineRequest::Action::Compare;
+    const bool save = request.action == CommandLineRequest::Action::Save;
+    return RunOutcome{compare && done.changes > 0 ? kExitChanges : kExitDone, message,
+                      save ? std::nullopt : std::optional<std::size_t>(done.changes)};
+}
+
+class ProgramRunner : public EachTypeRunner {
+  public:
+    bool FileExists(const std::string& name) override {
+        if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    RunOutcome Run(CommandLineRequest& request) override { return RunOne(request); }
+    void WriteOutput(std::string_view text) override { CommandLineStreams::WriteOutput(text); }
+    void WriteError(std::string_view text) override { CommandLineStreams::WriteError(text); }
+};
+
+int Run(const std::vector<std::wstring>& arguments) {
+    const CommandLineStreams streams;
+    std::vector<std::string> ansiArguments;
+    CommandLineRequest request;
+    try {
+        ansiArguments = ArgumentsInAnsiCodePage(arguments);
+        request = ParseArguments(ansiArguments);
+    } catch (const EUsageError& e) {
+        CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
+                                       std::string(UsageText()));
+        AppendRunLog(LogFileNamed(ansiArguments),
+                     {TypeRun{request, RunOutcome{kExitUsage, e.Message(), std::nullopt}}});
+        return kExitUsage;
+    }
+    if (request.action == CommandLineRequest::Action::Help) {
+        CommandLineStreams::WriteOutput(UsageText());
+        return kExitDone;
+    }
+    ProgramRunner runner;
+    const std::vector<TypeRun> runs = RunEachType(request, runner);
+    AppendRunLog(request.logFile, runs);
+    return WorstExitCode(runs);
 }
 
 }  // namespace

@@ -145,6 +145,10 @@ WINE_FIGURES = [
     ("A load that changes nothing against /compare of the same file", [
         ("load_38_unchanged_process", "load, 38 lines, whole process", "compare", None),
     ]),
+    ("A /once that finds its content applied, against /compare of the same file", [
+        ("once_skipped_38_process", "/load /once skipped, 38 lines, whole process", "compare",
+         None),
+    ]),
     ("A save beside 50,000 other files, against the same in an empty folder", [
         ("sweep_full_folder", "sweep of leftovers, target's folder full", "empty_folder", None),
         ("sweep_full_temp", "sweep of leftovers, %TEMP% full", "empty_folder", None),

@@ -5,8 +5,9 @@
 #   windows32  build/windows32: the 32-bit program and its tests (core, program, command
 #              line); they copy the Wine prefix template of build/windows
 #   fuzz       build/fuzz: the fuzz targets, clang with libFuzzer
-#   program    build/windows, the program alone: no tests, no GoogleTest
-#   program32  build/windows32, the 32-bit program alone
+#   program    build/windows, the program (and its console companion) alone: no tests,
+#              no GoogleTest
+#   program32  build/windows32, the 32-bit program (and companion) alone
 # Without arguments: native, windows, windows32 and fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,13 +30,13 @@ for tree in "${trees[@]}"; do
       fi
       cmake -S . -B build/windows -DCMAKE_BUILD_TYPE=Release "${testing[@]}" \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake >/dev/null
-      [ "$tree" = windows ] || target=(--target TW-ReportDef-Saver)
+      [ "$tree" = windows ] || target=(--target TW-ReportDef-Saver console_companion)
       tree=windows ;;
     windows32|program32)
       cmake -S . -B build/windows32 -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
         -DTW_WINE_PREFIX_TREE="$PWD/build/windows" >/dev/null
-      [ "$tree" = windows32 ] || target=(--target TW-ReportDef-Saver)
+      [ "$tree" = windows32 ] || target=(--target TW-ReportDef-Saver console_companion)
       tree=windows32 ;;
     fuzz) CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DTW_FUZZ=ON >/dev/null ;;

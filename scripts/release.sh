@@ -3,7 +3,8 @@
 #   TW-ReportDef-Saver-<version>-win64.zip   the 64-bit program
 #   TW-ReportDef-Saver-<version>-win32.zip   the 32-bit program
 #   SHA256SUMS                               both zips' checksums (sha256sum -c SHA256SUMS)
-# Each zip holds TW-ReportDef-Saver.exe, the guide (Anleitung.html, its pictures inside),
+# Each zip holds TW-ReportDef-Saver.exe and its console companion TW-ReportDef-Saver.com,
+# the guide (Anleitung.html, its pictures inside),
 # LIESMICH.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and the samples in Beispiele\.
 # <version> is the file VERSION. The same commit gives the same bytes in any folder, at
 # any time, in any time zone:
@@ -34,14 +35,14 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   fi
 fi
 
-# The program of one word size, built afresh (no test, no GoogleTest). No build path
+# The program and its console companion of one word size, built afresh (no test, no GoogleTest). No build path
 # or link time reaches the file (cmake/ProjectOptions.cmake, the toolchain files).
 build_program() {
   local bits=$1 tree=build/release-win$1
   rm -rf "$tree"
   cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw$bits.cmake" >/dev/null
-  cmake --build "$tree" -j "$(nproc)" --target TW-ReportDef-Saver >/dev/null
+  cmake --build "$tree" -j "$(nproc)" --target TW-ReportDef-Saver console_companion >/dev/null
 }
 
 # The guide: one page with its pictures inside, made from docs/ (the committed guide and
@@ -69,6 +70,7 @@ make_zip() {
   runtime_notices "$package" "$tree/THIRD-PARTY-NOTICES.txt"
   python3 scripts/release_zip.py "$zip" \
     --file "TW-ReportDef-Saver.exe=$tree/TW-ReportDef-Saver.exe" \
+    --file "TW-ReportDef-Saver.com=$tree/TW-ReportDef-Saver.com" \
     --file "Anleitung.html=build/release-guide/Anleitung.html" \
     --text "LIESMICH.txt=release/LIESMICH.txt" \
     --text "LICENSE.txt=LICENSE" \

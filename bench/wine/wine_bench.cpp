@@ -286,6 +286,10 @@ int RunAll(int rounds) {
     const std::string program = Quoted(TW_PROGRAM_PATH);  // its command line, as a script runs it
 
     const FullFolder fullFolder(folder);
+    // /once applied once: every run of it below finds the content applied and skips.
+    if (RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /once /q") < 0) {
+        throw std::runtime_error("/load /once failed");
+    }
 
     PrintSample("exe_size", "ours", 0, FileSize(TW_PROGRAM_PATH));
     PrintSample("exe_size", "empty_window", 0, FileSize(TW_EMPTY_WINDOW_PATH));
@@ -330,6 +334,15 @@ int RunAll(int rounds) {
         Pair(
             round, "load_38_unchanged_process",
             [&] { return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /q"); },
+            "compare",
+            [&] {
+                return RunToEnd(program + " /compare " + Quoted(layout38) + " /type Tabelle /q");
+            });
+        Pair(
+            round, "once_skipped_38_process",
+            [&] {
+                return RunToEnd(program + " /load " + Quoted(layout38) + " /type Tabelle /once /q");
+            },
             "compare",
             [&] {
                 return RunToEnd(program + " /compare " + Quoted(layout38) + " /type Tabelle /q");

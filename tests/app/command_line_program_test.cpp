@@ -348,8 +348,8 @@ TEST_F(CommandLineProgramTest, EveryUsageErrorGivesExitCode2AndNamesTheProblem) 
         {"/save /q", "Nach /save fehlt der Dateiname."},
         {"/load " + Quoted(file) + " /type", "Nach /type fehlt der Report-Typ."},
         {"/load " + Quoted(file) + " /type Tabellen",
-         "Unbekannter Report-Typ \"Tabellen\": erlaubt sind Tabelle, Liste und Einzel-Comic "
-         "(oder Table, List, Comic)."},
+         "Unbekannter Report-Typ \"Tabellen\": erlaubt sind Tabelle, Liste, Einzel-Comic und "
+         "Alle (oder Table, List, Comic, All)."},
         {"/load " + Quoted(file) + " /save " + Quoted(file),
          "/save und /load schlie\xDF"
          "en einander aus."},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "argument_conversion.h"
+#include "program_name.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -130,6 +131,22 @@ std::wstring Widened(const std::string& text) {
 
 // The wide split follows the same rules as the ANSI one, and takes every character
 // above 127 as plain text.
+// The console companion hands on everything behind its own name, behind the program's
+// quoted name: the program must then find the same arguments as in the line itself.
+TEST(CommandLineTest, WhatFollowsTheProgramsNameSplitsAsInTheWholeLine) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(c.what);
+        const std::string rest = c.line.substr(ProgramNameEnd(c.line.data(), c.line.size()));
+        const Arguments handedOn = SplitCommandLine("\"C:\\tw.exe\"" + rest);
+        ASSERT_FALSE(handedOn.empty());
+        EXPECT_EQ(handedOn[0], "C:\\tw.exe");
+        if (!c.arguments.empty()) {
+            EXPECT_EQ(Arguments(handedOn.begin() + 1, handedOn.end()),
+                      Arguments(c.arguments.begin() + 1, c.arguments.end()));
+        }
+    }
+}
+
 TEST(CommandLineTest, TheWideSplitFollowsTheSameRules) {
     for (const SplitCase& c : kSplitCases) {
         WideArguments expected;
@@ -274,7 +291,13 @@ using Expected = std::variant<CommandLineRequest, std::string>;  // request or u
 CommandLineRequest Request(CommandLineRequest::Action action, std::string fileName,
                            ReportType type = ReportType::Table, bool quiet = false,
                            bool backup = true) {
-    return CommandLineRequest{action, std::move(fileName), type, quiet, backup};
+    CommandLineRequest request;
+    request.action = action;
+    request.fileName = std::move(fileName);
+    request.type = type;
+    request.quiet = quiet;
+    request.backup = backup;
+    return request;
 }
 
 constexpr auto kSave = CommandLineRequest::Action::Save;
@@ -352,14 +375,14 @@ const ParseCase kParseCases[] = {
     {{"/load", "a", "/type"}, "Nach /type fehlt der Report-Typ."},
     {{"/load", "a", "/type", "/q"}, "Nach /type fehlt der Report-Typ."},
     {{"/save", "a", "/type", "Foo"},
-     "Unbekannter Report-Typ \"Foo\": erlaubt sind Tabelle, Liste und Einzel-Comic (oder "
-     "Table, List, Comic)."},
+     "Unbekannter Report-Typ \"Foo\": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle "
+     "(oder Table, List, Comic, All)."},
     {{"/save", "a", "/type", ""},
-     "Unbekannter Report-Typ \"\": erlaubt sind Tabelle, Liste und Einzel-Comic (oder "
-     "Table, List, Comic)."},
+     "Unbekannter Report-Typ \"\": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle "
+     "(oder Table, List, Comic, All)."},
     {{"/save", "a", "/type", "Einzel Comic"},
-     "Unbekannter Report-Typ \"Einzel Comic\": erlaubt sind Tabelle, Liste und Einzel-Comic "
-     "(oder Table, List, Comic)."},
+     "Unbekannter Report-Typ \"Einzel Comic\": erlaubt sind Tabelle, Liste, Einzel-Comic "
+     "und Alle (oder Table, List, Comic, All)."},
     {{"/save", "a", "/load", "b"}, kBothActions},
     {{"-load", "a", "-save", "b"}, kBothActions},
     {{"/undo", "/load", "a"},
@@ -455,6 +478,113 @@ TEST(CommandLineTest, SuccessLineNamesTypeFileAndLinesOrChanges) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SuccessMessage(c.request, c.lines, c.changes), c.line);
+    }
+}
+
+// Arguments that must be refused, with the message that names their problem.
+struct RefusedCase {
+    Arguments arguments;
+    std::string message;
+};
+
+template <std::size_t N>
+void ExpectRefused(const RefusedCase (&cases)[N]) {
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments));
+        try {
+            ParseArguments(c.arguments);
+            ADD_FAILURE() << "no usage error";
+        } catch (const EUsageError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+// /type Alle and /log: what they give, and every way they go wrong.
+TEST(CommandLineTest, AllTypesAndLogAreReadOrRefused) {
+    const struct {
+        Arguments arguments;
+        bool allTypes;
+        std::string fileName;
+        std::string logFile;
+    } accepted[] = {
+        {{"/save", "C:\\Vorlagen", "/type", "Alle"}, true, "C:\\Vorlagen", ""},
+        {{"/load", "v", "-TYPE", "ALL"}, true, "v", ""},
+        {{"/compare", "\\\\server\\v", "/type", "alle", "/q"}, true, "\\\\server\\v", ""},
+        {{"/load", "a", "/log", "\\\\server\\log\\tw.txt"}, false, "a", "\\\\server\\log\\tw.txt"},
+        {{"-LOG", "-x.txt", "/undo"}, false, "", "-x.txt"},  // a name, not a switch of ours
+        {{"/log", "p.txt", "/compare", "v", "/type", "Alle"}, true, "v", "p.txt"},
+    };
+    for (const auto& c : accepted) {
+        const CommandLineRequest request = ParseArguments(c.arguments);
+        EXPECT_EQ(request.allTypes, c.allTypes);
+        EXPECT_EQ(request.fileName, c.fileName);
+        EXPECT_EQ(request.logFile, c.logFile);
+    }
+    const RefusedCase refused[] = {
+        {{"/undo", "/type", "Alle"},
+         "/undo gilt nur f\xFCr einen Report-Typ, nicht f\xFCr /type Alle."},
+        {{"/save", "", "/type", "Alle"}, "Mit /type Alle steht nach /save ein Ordner, nicht \"\"."},
+        {{"/type", "all", "/load", ""}, "Mit /type Alle steht nach /load ein Ordner, nicht \"\"."},
+        {{"/compare", "", "/type", "Alle"},
+         "Mit /type Alle steht nach /compare ein Ordner, nicht \"\"."},
+        {{"/save", "a", "/type", "Allem"},
+         "Unbekannter Report-Typ \"Allem\": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle "
+         "(oder Table, List, Comic, All)."},
+        {{"/save", "a", "/log"}, "Nach /log fehlt der Dateiname des Protokolls."},
+        {{"/save", "a", "/log", "/q"}, "Nach /log fehlt der Dateiname des Protokolls."},
+        {{"/save", "a", "/log", ""}, "Nach /log steht \"\" statt eines Dateinamens."},
+        {{"/save", "a", "/log", "x", "/LOG", "y"}, "Der Schalter /LOG steht doppelt."},
+    };
+    ExpectRefused(refused);
+}
+
+// /once and /create: with what they go, and with what not.
+TEST(CommandLineTest, OnceAndCreateAreReadOrRefused) {
+    const struct {
+        Arguments arguments;
+        bool once;
+        bool create;
+    } accepted[] = {
+        {{"/load", "a", "/once"}, true, false},
+        {{"/ONCE", "/Create", "/load", "a"}, true, true},
+        {{"/compare", "a", "-create"}, false, true},
+        {{"/load", "v", "/type", "Alle", "/once", "/create"}, true, true},
+        {{"/load", "a"}, false, false},
+    };
+    for (const auto& c : accepted) {
+        const CommandLineRequest request = ParseArguments(c.arguments);
+        EXPECT_EQ(request.once, c.once) << Shown(c.arguments);
+        EXPECT_EQ(request.create, c.create) << Shown(c.arguments);
+    }
+    const RefusedCase refused[] = {
+        {{"/compare", "a", "/once"}, "/once gilt nur f\xFCr /load."},
+        {{"/save", "a", "/once"}, "/once gilt nur f\xFCr /load."},
+        {{"/undo", "/once"}, "/once gilt nur f\xFCr /load."},
+        {{"/load", "", "/once"}, "/once braucht eine Datei, nicht \"\"."},
+        {{"/save", "a", "/create"}, "/create gilt nur f\xFCr /load und /compare."},
+        {{"/undo", "/create"}, "/create gilt nur f\xFCr /load und /compare."},
+        {{"/load", "a", "/once", "/once"}, "Der Schalter /once steht doppelt."},
+        {{"/load", "/once"}, "Nach /load fehlt der Dateiname."},
+    };
+    ExpectRefused(refused);
+}
+
+// A call with a mistake is logged too, where its /log can be read.
+TEST(CommandLineTest, TheLogFileIsFoundInWrongArgumentsToo) {
+    const struct {
+        Arguments arguments;
+        std::string logFile;
+    } cases[] = {
+        {{"/save", "/log", "p.txt"}, "p.txt"},
+        {{"/bogus", "-Log", "C:\\p.txt", "/type", "Foo"}, "C:\\p.txt"},
+        {{"/load", "a", "/log"}, ""},
+        {{"/log", "/q"}, ""},
+        {{"p.txt", "/log"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogFileNamed(c.arguments), c.logFile) << Shown(c.arguments);
     }
 }
 

@@ -171,6 +171,34 @@ TEST(ImportTableTest, EveryImportOfBothProgramsIsOnTheWindows7List) {
     }
 }
 
+// The console companion of each word size links no runtime: kernel32 alone, each of its
+// functions on the list, and a header for Windows 7 and its own machine.
+TEST(ImportTableTest, EachConsoleCompanionImportsKernel32AloneFromTheWindows7List) {
+    const ExportsList list = ReadExportsList();
+    ASSERT_EQ(list.errors, std::vector<std::string>{}) << kList;
+    const ProgramFile companions[] = {
+        {TW_COMPANION_PATH, kTestIs64Bit ? kX64 : kX86},
+        {TW_OTHER_COMPANION_PATH, kTestIs64Bit ? kX86 : kX64},
+    };
+    for (const ProgramFile& file : companions) {
+        SCOPED_TRACE(file.path);
+        const std::optional<ProgramImage> companion = ReadProgram(file.path);
+        if (!companion) {
+            continue;
+        }
+        ASSERT_FALSE(companion->imports.empty());
+        for (const ImportedFunction& import : companion->imports) {
+            EXPECT_EQ(Lower(import.dll), "kernel32.dll") << import.function;
+        }
+        EXPECT_EQ(companion->delayImports, std::vector<ImportedFunction>{});
+        EXPECT_EQ(ImportsMissingFrom(companion->imports, list), std::vector<std::string>{})
+            << Joined(ImportsMissingFrom(companion->imports, list));
+        EXPECT_EQ(companion->machine, file.architecture.machine);
+        EXPECT_LE(companion->subsystemMajor * 100 + companion->subsystemMinor, 601);
+        EXPECT_LE(companion->osMajor * 100 + companion->osMinor, 601);
+    }
+}
+
 // The loader refuses an image whose header asks for a newer system than it is, and
 // 32-bit Windows one whose manifest names another architecture (Wine does not check).
 TEST(ImportTableTest, HeaderAndManifestNameTheFilesArchitectureAndWindows7OrEarlier) {

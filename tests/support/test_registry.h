@@ -2,8 +2,9 @@
 //
 // Natively: a fresh in-memory store per TestRegistry. Under Wine: the real
 // HKEY_CURRENT_USER of the test's throwaway prefix; the host's settings tree
-// ("Software\VB and VBA Program Settings") is removed when a TestRegistry is made and
-// again when it goes, so every test starts from no settings at all.
+// ("Software\VB and VBA Program Settings") and the program's own
+// ("Software\TW-ReportDef-Saver") are removed when a TestRegistry is made and again when
+// it goes, so every test starts from no settings at all.
 //
 // Paths are relative to HKEY_CURRENT_USER, as the product builds them.
 #pragma once

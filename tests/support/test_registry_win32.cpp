@@ -15,6 +15,8 @@ namespace tw::test {
 namespace {
 
 constexpr char kHostSettingsTree[] = "Software\\VB and VBA Program Settings";
+// The program's own state (what /once applied), which a test starts without as well.
+constexpr char kProgramTree[] = "Software\\TW-ReportDef-Saver";
 
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }
@@ -39,12 +41,16 @@ OwnedKey Create(const std::string& keyPath) {
     return OwnedKey(key);
 }
 
-void RemoveHostSettingsTree() {
-    const LSTATUS status = RegDeleteTreeA(HKEY_CURRENT_USER, kHostSettingsTree);
+void RemoveTree(const char* tree) {
+    const LSTATUS status = RegDeleteTreeA(HKEY_CURRENT_USER, tree);
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-        ADD_FAILURE() << "test registry: cannot remove " << kHostSettingsTree << ", error "
-                      << status;
+        ADD_FAILURE() << "test registry: cannot remove " << tree << ", error " << status;
     }
+}
+
+void RemoveHostSettingsTree() {
+    RemoveTree(kHostSettingsTree);
+    RemoveTree(kProgramTree);
 }
 
 }  // namespace

@@ -110,9 +110,10 @@ RecoveredStep LayoutSteps::PutBackKilled(const std::string& name, ReportType typ
     return RecoveredStep{type, header.action, header.source, Relative(back.keysKept, type)};
 }
 
-StepResult LayoutSteps::Load(const std::string& fileName, ReportType type, RecordPolicy policy) {
+StepResult LayoutSteps::Load(const std::string& fileName, ReportType type, RecordPolicy policy,
+                             PropertiesKey propertiesKey) {
     try {
-        const LoadPlan plan = PlanLoad(registry_, files_, fileName, type);
+        const LoadPlan plan = PlanLoad(registry_, files_, fileName, type, propertiesKey);
         StepResult result = Make(type, RecordAction::Load, fileName, plan.changes, policy);
         result.lines = plan.lines;
         return result;

@@ -19,6 +19,7 @@
 #include "exception.h"
 #include "file_system.h"
 #include "instance_lock.h"
+#include "load_plan.h"
 #include "registry_store.h"
 #include "report_settings.h"
 #include "undo_records.h"
@@ -94,7 +95,11 @@ class LayoutSteps {
     // read whole or the load would fail (nothing written), ERecordNotKept where a record
     // is required and cannot be written (nothing written), EStepFailed where a write
     // fails.
-    StepResult Load(const std::string& fileName, ReportType type, RecordPolicy policy);
+    // With CreateWhereMissing (/create) a missing properties key is made as part of the
+    // step, and an undo removes it again with the report type's key where that was made
+    // too, never a key above it (load_plan.h).
+    StepResult Load(const std::string& fileName, ReportType type, RecordPolicy policy,
+                    PropertiesKey propertiesKey = PropertiesKey::MustExist);
 
     // Brings back what the newest record of `type` holds (UndoRecords::NewestToUndo),
     // keeping a record of its own, so that another undo returns. Raises Exception "Keine

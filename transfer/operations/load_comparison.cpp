@@ -69,7 +69,7 @@ std::string ChangeLine(const RegistryChange& change, ReportType type) {
 }
 
 void CompareLoad(RegistryStore& registry, platform::FileSystem& files, const std::string& fileName,
-                 ReportType type, std::vector<std::string>& changes) {
+                 ReportType type, std::vector<std::string>& changes, PropertiesKey propertiesKey) {
     std::vector<RegistryChange> rehearsed;
     const auto tell = [&] {
         for (const RegistryChange& change : rehearsed) {
@@ -77,7 +77,7 @@ void CompareLoad(RegistryStore& registry, platform::FileSystem& files, const std
         }
     };
     try {
-        RehearseLoad(registry, files, fileName, type, rehearsed);
+        RehearseLoad(registry, files, fileName, type, rehearsed, propertiesKey);
     } catch (...) {
         tell();
         throw;

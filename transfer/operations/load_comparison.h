@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "load_plan.h"
 #include "recording_registry_store.h"
 #include "registry_store.h"
 #include "report_settings.h"
@@ -18,9 +19,11 @@ namespace tw {
 // registry, no file. Appends to `changes` one line (without its line end) for each key or
 // value whose state the load would change, in the order of its first write. Where the
 // load would fail, the changes before the failure are appended and the load's exception
-// is raised.
+// is raised. With CreateWhereMissing (/create) the load would create a missing properties
+// key (load_plan.h), and its lines say so.
 void CompareLoad(RegistryStore& registry, platform::FileSystem& files, const std::string& fileName,
-                 ReportType type, std::vector<std::string>& changes);
+                 ReportType type, std::vector<std::string>& changes,
+                 PropertiesKey propertiesKey = PropertiesKey::MustExist);
 
 // One change as its line, keys named relative to the report type's key:
 //   Schlüssel "Nummer": neu

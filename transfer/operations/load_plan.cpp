@@ -69,6 +69,17 @@ class StateReader {
     std::unique_ptr<RegistryKey> key_;
 };
 
+// A key on the path to the report type's key, above it: "Software" up to "Settings".
+bool AboveTypeKey(const std::string& key, ReportType type) {
+    const std::string typeKey = TypeKeyPath(type);
+    return key.size() < typeKey.size() && typeKey.compare(0, key.size(), key) == 0 &&
+           typeKey[key.size()] == '\\';
+}
+
+std::string PropertiesKeyPath(ReportType type) {
+    return TypeKeyPath(type) + "\\" + std::string(kPropertiesKeyName);
+}
+
 bool SameState(const EntryState& left, const EntryState& right) {
     return left.exists == right.exists && (!left.exists || left.data == right.data);
 }
@@ -77,26 +88,36 @@ bool SameState(const EntryState& left, const EntryState& right) {
 
 std::size_t RehearseLoad(RegistryStore& registry, platform::FileSystem& files,
                          const std::string& fileName, ReportType type,
-                         std::vector<RegistryChange>& changes) {
+                         std::vector<RegistryChange>& changes, PropertiesKey propertiesKey) {
     RecordingRegistryStore recording(registry);
+    const auto take = [&] {
+        changes = recording.TakeChanges();
+        std::erase_if(changes, [&](const RegistryChange& change) {
+            return !change.value && AboveTypeKey(change.key, type);
+        });
+    };
     std::size_t lines = 0;
     try {
+        if (propertiesKey == PropertiesKey::CreateWhereMissing) {
+            // Where the registry refuses it, the load fails at its first slot as without.
+            recording.CreateKey(nullptr, PropertiesKeyPath(type));
+        }
         // Gone before the changes are taken: the entry of the last line holds its texts.
         lines = ReportTransfer(recording, files).Load(fileName, type);
     } catch (...) {
-        changes = recording.TakeChanges();
+        take();
         throw;
     }
-    changes = recording.TakeChanges();
+    take();
     return lines;
 }
 
 LoadPlan PlanLoad(RegistryStore& registry, platform::FileSystem& files, const std::string& fileName,
-                  ReportType type) {
+                  ReportType type, PropertiesKey propertiesKey) {
     try {
         std::vector<RegistryChange> rehearsed;
         LoadPlan plan;
-        plan.lines = RehearseLoad(registry, files, fileName, type, rehearsed);
+        plan.lines = RehearseLoad(registry, files, fileName, type, rehearsed, propertiesKey);
         plan.changes.reserve(rehearsed.size());
         StateReader reader(registry);
         for (RegistryChange& each : rehearsed) {

@@ -1,0 +1,92 @@
+// One request for each report type.
+#include "each_type.h"
+
+#include <array>
+
+#include "command_line_run.h"
+
+namespace tw::app {
+namespace {
+
+constexpr std::array<ReportType, 3> kEveryType{ReportType::Table, ReportType::List,
+                                               ReportType::Comic};
+
+// How bad an exit code is: a failure outweighs changes found, which outweigh none.
+int Badness(int exitCode) {
+    switch (exitCode) {
+        case kExitDone:
+            return 0;
+        case kExitChanges:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+std::string MissingTypeMessage(const CommandLineRequest& request) {
+    return "Report-Typ " + std::string(OptionName(request.type)) + " übersprungen: \"" +
+           request.fileName + "\" nicht gefunden.";
+}
+
+std::string NoTypeFileMessage(const std::string& folder) {
+    return "Im Ordner \"" + folder + "\" fehlen Tabelle.twr, Liste.twr und Einzel-Comic.twr.";
+}
+
+}  // namespace
+
+std::string TypeFileIn(std::string_view folder, ReportType type) {
+    std::string name(folder);
+    const bool driveAlone = name.size() == 2 && name[1] == ':';
+    if (!name.empty() && name.back() != '\\' && name.back() != '/' && !driveAlone) {
+        name += '\\';
+    }
+    return name + std::string(OptionName(type)) + ".twr";
+}
+
+std::string TypeHeading(ReportType type) {
+    return "Report-Typ " + std::string(OptionName(type)) + ":\r\n";
+}
+
+std::vector<TypeRun> RunEachType(const CommandLineRequest& request, EachTypeRunner& runner) {
+    if (!request.allTypes) {
+        CommandLineRequest one = request;
+        RunOutcome outcome = runner.Run(one);
+        return {TypeRun{std::move(one), std::move(outcome)}};
+    }
+    const bool save = request.action == CommandLineRequest::Action::Save;
+    const bool compare = request.action == CommandLineRequest::Action::Compare;
+    std::vector<TypeRun> runs;
+    for (const ReportType type : kEveryType) {
+        CommandLineRequest one = request;
+        one.allTypes = false;
+        one.type = type;
+        one.fileName = TypeFileIn(request.fileName, type);
+        if (!save && !runner.FileExists(one.fileName)) {
+            runner.WriteError(MissingTypeMessage(one) + "\r\n");
+            continue;
+        }
+        if (compare) {
+            runner.WriteOutput(TypeHeading(type));
+        }
+        RunOutcome outcome = runner.Run(one);
+        runs.push_back(TypeRun{std::move(one), std::move(outcome)});
+    }
+    if (runs.empty()) {
+        RunOutcome nothing{kExitFailed, NoTypeFileMessage(request.fileName), std::nullopt};
+        runner.WriteError(nothing.message + "\r\n");
+        runs.push_back(TypeRun{request, std::move(nothing)});
+    }
+    return runs;
+}
+
+int WorstExitCode(const std::vector<TypeRun>& runs) {
+    int worst = kExitDone;
+    for (const TypeRun& run : runs) {
+        if (Badness(run.outcome.exitCode) > Badness(worst)) {
+            worst = run.outcome.exitCode;
+        }
+    }
+    return worst;
+}
+
+}  // namespace tw::app
