@@ -99,7 +99,7 @@ inline constexpr std::array<ControlLayout, 12> kForm1Controls{{
      "S&chließen", 5, FontRole::Window, false},
     // The status text: what the last action did, in two lines of the window font. No
     // prefix character: a file name's "&" is shown as it is.
-    {"Label2", kLabel2, "Static", kChild | SS_LEFT | SS_NOPREFIX, 0, 8, 211, 280, 26, "", -1,
+    {"Label2", kLabel2, "Static", kChild | SS_LEFT | SS_NOPREFIX, 0, 8, 213, 280, 26, "", -1,
      FontRole::Window, false},
     // Rückgängig: undoes the chosen report type's newest step; disabled without one.
     {"Button2", kButton2, "Button", kChild | kTabStop | WS_DISABLED | BS_PUSHBUTTON, 0, 296, 213,

@@ -42,7 +42,7 @@ const ExpectedControl kControls[] = {
      "en",
      At(296, 184, 91, 25), true, -11},
     // The band below the buttons: the status text, empty at start, and Rückgängig.
-    {kLabel2, "Static", "", At(8, 211, 280, 26), false, -11},
+    {kLabel2, "Static", "", At(8, 213, 280, 26), false, -11},
     {kButton2, "Button",
      "&R\xFC"
      "ckg\xE4ngig",
