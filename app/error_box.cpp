@@ -20,4 +20,9 @@ void ShowNoticeBox(HWND owner, const std::string& caption, const std::string& te
     MessageBoxA(owner, text.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OK | MB_APPLMODAL);
 }
 
+bool AskWarningQuestion(HWND owner, const std::string& caption, const std::string& text) {
+    return MessageBoxA(owner, text.c_str(), caption.c_str(),
+                       MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2 | MB_APPLMODAL) == IDYES;
+}
+
 }  // namespace tw::app

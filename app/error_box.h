@@ -20,4 +20,9 @@ void ShowErrorBox(HWND owner, const std::string& caption, std::string_view messa
 // OK alone: news that is no failure.
 void ShowNoticeBox(HWND owner, const std::string& caption, const std::string& text);
 
+// Asks `text` in a modal box owned by `owner`, with the warning icon, Yes and No, and No
+// as the button that Enter presses: whether to go on where going on is risky. True for
+// Yes.
+bool AskWarningQuestion(HWND owner, const std::string& caption, const std::string& text);
+
 }  // namespace tw::app

@@ -5,17 +5,22 @@
 #include <string>
 #include <utility>
 
+#include "ansi_code_page.h"
+#include "dropped_files.h"
 #include "error_box.h"
 #include "instance_lock.h"
 #include "resource_ids.h"
+#include "scope_exit.h"
+#include "undo_lookup.h"
+#include "win32_owners.h"
 
 namespace tw::app {
 namespace {
 
 constexpr char kWindowClass[] = "TForm1";
 constexpr char kBrowseFilter[] = "TW Report-Description (*.twr)|*.twr";
-// Posted to the window once it is made, so that a box of the recovery shows over it.
-constexpr UINT kRecoverMessage = WM_APP + 1;
+// Posted to the window once it is made, so that the boxes of its start show over it.
+constexpr UINT kStartMessage = WM_APP + 1;
 // A start waits this long for another instance's step; then a later step recovers.
 constexpr unsigned kStartWaitMilliseconds = 1000;
 
@@ -25,11 +30,11 @@ TForm1::TForm1(TApplication& application, GetDpiForWindowFunction perWindowDpi)
     : application_(application) {
     HINSTANCE module = GetModuleHandleA(nullptr);
     // Sizeable, with system menu, minimise and maximise boxes; placed where the layout
-    // says, not by the system.
+    // says, not by the system. Files dropped onto it give their name to File-Name.
     const std::string caption(kForm1Layout.caption);
-    CreateHandle({kWindowClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), 0, caption.c_str(),
-                  WS_OVERLAPPEDWINDOW, kForm1Layout.left, kForm1Layout.top, kForm1Layout.width,
-                  kForm1Layout.height, application_.Handle()});
+    CreateHandle({kWindowClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), WS_EX_ACCEPTFILES,
+                  caption.c_str(), WS_OVERLAPPEDWINDOW, kForm1Layout.left, kForm1Layout.top,
+                  kForm1Layout.width, kForm1Layout.height, application_.Handle()});
     dpi_ = WindowDpi(Handle(), perWindowDpi);
     if (dpi_ != kLayoutDpi) {
         const SIZE size = FormSize(dpi_);
@@ -79,8 +84,16 @@ HWND& TForm1::HandleOf(ControlId id) {
             return RadioGroup1.Items[2];
         case kBitBtn3:
             return BitBtn3.Handle;
+        case kLabel2:
+            return Label2.Handle;
+        case kButton2:
+            return Button2.Handle;
     }
     throw std::out_of_range("no such control");
+}
+
+ReportType TForm1::ChosenType() const {
+    return static_cast<ReportType>(RadioGroup1.ItemIndex());
 }
 
 const TBitBtn* TForm1::BitBtnOf(UINT id) const {
@@ -138,13 +151,14 @@ void TForm1::ChangeDpi(UINT dpi, const RECT& suggested) {
     std::swap(fonts_, fonts);
     ApplyFonts();  // the old fonts go only once no control uses them
     PlaceControls();
+    ShowStatus(status_);  // the name in it shortened anew for the new font
     SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The box comes once the lock is let go, so that no other instance waits for the user.
 template <typename Step>
-void TForm1::UnderLock(unsigned waitMilliseconds, Step step) {
+std::vector<RecoveredStep> TForm1::UnderLock(unsigned waitMilliseconds, Step step) {
     std::vector<RecoveredStep> recovered;
     try {
         const InstanceLock lock(InstanceLock::UserLockName(), waitMilliseconds);
@@ -157,6 +171,7 @@ void TForm1::UnderLock(unsigned waitMilliseconds, Step step) {
         throw;
     }
     TellRecovered(recovered);
+    return recovered;
 }
 
 void TForm1::TellRecovered(const std::vector<RecoveredStep>& recovered) const {
@@ -174,23 +189,200 @@ void TForm1::TellRecovered(const std::vector<RecoveredStep>& recovered) const {
 }
 
 void TForm1::RecoverAtStart() {
-    PostMessageA(Handle(), kRecoverMessage, 0, 0);
+    PostMessageA(Handle(), kStartMessage, 0, 0);
 }
 
-// The load is whole or not at all. Where no record of what it changes can be written, it
-// goes on with the state before kept in memory only: the window has no message for it.
+void TForm1::OpenFile(const TakenName& file) {
+    if (file.name) {
+        PutFileName(*file.name);
+    } else {
+        startRefusal_ = file.refusal;
+    }
+}
+
+// Handled before any input, posted messages coming first: the user acts only after it.
+void TForm1::StartShown() {
+    std::exception_ptr failure;
+    try {
+        const std::vector<RecoveredStep> recovered =
+            UnderLock(kStartWaitMilliseconds, [](LayoutSteps&) {});
+        if (!recovered.empty()) {
+            ShowStatus(RecoveredStatus(recovered));
+        }
+    } catch (const ELockError&) {
+        // Another instance is at work: the next step puts back what was killed.
+    } catch (...) {
+        failure = std::current_exception();  // shown after the rest of the start
+    }
+    UpdateUndoButton();
+    if (!startRefusal_.empty()) {
+        ShowErrorBox(Handle(), application_.Title(), startRefusal_);
+        startRefusal_.clear();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void TForm1::UpdateUndoButton() noexcept {
+    bool enabled = false;
+    try {
+        UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+        enabled = HasStepToUndo(records, ChosenType());
+    } catch (...) {
+        // No records to be had: nothing to undo.
+    }
+    if (!enabled && GetFocus() == Button2.Handle) {
+        SetFocus(Edit1.Handle);  // a disabled button would keep the keys from the window
+    }
+    EnableWindow(Button2.Handle, enabled);
+}
+
+bool TForm1::FitsStatusLabel(const std::string& text) const {
+    RECT room{};
+    GetClientRect(Label2.Handle, &room);
+    const WindowDc dc(Label2.Handle);
+    const SelectedObject font(dc.Get(), fonts_.window.get());
+    // As the label draws it: broken at blanks only, so that a long name widens the text.
+    RECT needed{0, 0, room.right, 0};
+    DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    return needed.right <= room.right && needed.bottom <= room.bottom;
+}
+
+void TForm1::ShowStatus(const StatusText& status) noexcept {
+    try {
+        status_ = status;
+        Label2.SetText(
+            FittedText(status_, [this](const std::string& text) { return FitsStatusLabel(text); }));
+    } catch (...) {
+        Label2.SetText("");  // better nothing than what an earlier action did
+    }
+}
+
+void TForm1::PutFileName(const std::string& name) {
+    Edit1.SetText(name);
+    // The caret behind the name, as after typing it.
+    SendMessageA(Edit1.Handle, EM_SETSEL, name.size(), name.size());
+}
+
+bool TForm1::AskToGoOnWithoutRecord(RecordAction action, const std::string& reason) const {
+    const char* question =
+        action == RecordAction::Load
+            ? "Ohne Sicherung laden? Dann lässt sich dieses Laden nicht rückgängig machen."
+            : "Ohne Sicherung zurücknehmen? Dann lässt sich das nicht wieder rückgängig machen.";
+    return AskWarningQuestion(Handle(), application_.Title(),
+                              ErrorBoxText(reason) + "\n\n" + question);
+}
+
+// First with a record of what the step changes. Where that cannot be written, the user
+// is asked, with the lock let go so that no other instance waits for the answer; the
+// step is then made anew, since another instance may have changed what it finds.
+template <typename Step>
+std::optional<TForm1::MadeStep> TForm1::ChangeLayout(RecordAction action, Step step) {
+    RecordPolicy policy = RecordPolicy::Required;
+    std::optional<MadeStep> made;
+    try {
+        std::optional<std::string> noRecord;
+        UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps& steps) {
+            try {
+                made = MadeStep{step(steps, policy), policy};
+            } catch (const ERecordNotKept& e) {
+                noRecord = e.Message();
+            }
+        });
+        if (noRecord) {
+            if (!AskToGoOnWithoutRecord(action, *noRecord)) {
+                ShowStatus(NothingChangedStatus());
+                return std::nullopt;
+            }
+            policy = RecordPolicy::InMemory;
+            UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps& steps) {
+                made = MadeStep{step(steps, policy), policy};
+            });
+        }
+    } catch (const EStepFailed& e) {
+        ShowStatus(e.PutBack()
+                       ? NothingChangedStatus()
+                       : PartlyChangedStatus(ChosenType(), policy == RecordPolicy::Required));
+        throw;
+    } catch (...) {
+        ShowStatus(NothingChangedStatus());
+        throw;
+    }
+    return made;
+}
+
+// The load is whole or not at all, and keeps a record of what it changes.
 void TForm1::BitBtn1Click(HWND) {
-    const auto type = static_cast<ReportType>(RadioGroup1.ItemIndex());
-    UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps& steps) {
-        steps.Load(Edit1.Text(), type, RecordPolicy::IfPossible);
-    });
+    const ScopeExit updated([this] { UpdateUndoButton(); });
+    const ReportType type = ChosenType();
+    const std::string fileName = Edit1.Text();
+    const std::optional<MadeStep> made =
+        ChangeLayout(RecordAction::Load, [&](LayoutSteps& steps, RecordPolicy policy) {
+            return steps.Load(fileName, type, policy);
+        });
+    if (made) {
+        ShowStatus(LoadedStatus(type, made->result, made->policy));
+    }
 }
 
 // Under the lock too, so that a save never reads a load half-way.
 void TForm1::BitBtn2Click(HWND) {
-    UnderLock(InstanceLock::kWaitMilliseconds, [&](LayoutSteps&) {
-        transfer_.Save(Edit1.Text(), static_cast<ReportType>(RadioGroup1.ItemIndex()));
-    });
+    const ScopeExit updated([this] { UpdateUndoButton(); });  // the lock may have recovered
+    const ReportType type = ChosenType();
+    const std::string fileName = Edit1.Text();
+    SaveResult saved;
+    try {
+        UnderLock(InstanceLock::kWaitMilliseconds,
+                  [&](LayoutSteps&) { saved = transfer_.Save(fileName, type); });
+    } catch (...) {
+        ShowStatus(SaveFailedStatus());
+        throw;
+    }
+    ShowStatus(SavedStatus(fileName, type, saved));
+}
+
+// Does what /undo does: the newest record of the chosen type back, after a record of
+// its own, so that a second click returns.
+void TForm1::Button2Click(HWND) {
+    const ScopeExit updated([this] { UpdateUndoButton(); });
+    const ReportType type = ChosenType();
+    const std::optional<MadeStep> made = ChangeLayout(
+        RecordAction::Undo,
+        [&](LayoutSteps& steps, RecordPolicy policy) { return steps.Undo(type, policy); });
+    if (made) {
+        // The record undone and those it undid, read after the lock is let go: finished
+        // records no step rewrites.
+        UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+        const std::optional<UndoneLoad> undone = TraceUndone(
+            made->result.source, [&](const std::string& name) { return records.ReadHeader(name); });
+        ShowStatus(UndoneStatus(type, made->result, undone, made->policy));
+    }
+}
+
+// The first name dropped. A folder is not taken; a name that the ANSI code page cannot
+// hold, even in its short form, neither, and a box says why.
+void TForm1::TakeDroppedFile(HDROP drop) {
+    std::u16string name;
+    {
+        const DroppedFiles dropped(drop);  // finished before any box shows
+        std::vector<std::u16string> names = dropped.Names();
+        if (names.empty()) {
+            return;
+        }
+        name = std::move(names.front());
+    }
+    if (IsFolder(name)) {
+        ShowStatus(FolderNotTakenStatus(ShownInAnsiCodePage(name)));
+        return;
+    }
+    const TakenName taken = TakeName(name);
+    if (!taken.name) {
+        ShowErrorBox(Handle(), application_.Title(), taken.refusal);
+        return;
+    }
+    PutFileName(*taken.name);
 }
 
 void TForm1::Button1Click(HWND) {
@@ -204,7 +396,8 @@ void TForm1::Button1Click(HWND) {
 // focus and nothing else: the window has no default button.
 void TForm1::PressFocusedButton() const {
     HWND focus = GetFocus();
-    for (HWND button : {BitBtn1.Handle, BitBtn2.Handle, Button1.Handle, BitBtn3.Handle}) {
+    for (HWND button :
+         {BitBtn1.Handle, BitBtn2.Handle, Button1.Handle, BitBtn3.Handle, Button2.Handle}) {
         if (focus == button) {
             SendMessageA(button, BM_CLICK, 0, 0);
         }
@@ -237,10 +430,14 @@ void TForm1::HandleCommand(int id, int code, HWND control) {
         case kBitBtn3:
             PostMessageA(Handle(), WM_CLOSE, 0, 0);
             break;
+        case kButton2:
+            Button2Click(control);
+            break;
         case kOptionTabelle:
         case kOptionListe:
         case kOptionEinzelComic:
             RadioGroup1.UpdateTabStop();
+            UpdateUndoButton();  // Rückgängig is for the chosen type
             break;
         default:
             break;
@@ -255,7 +452,9 @@ void TForm1::HandleActivate(WPARAM wParam) {
             lastFocus_ = focus;
         }
     } else if (HIWORD(wParam) == 0) {  // not while minimised
-        SetFocus(lastFocus_ != nullptr ? lastFocus_ : Edit1.Handle);
+        // Rückgängig may have been disabled meanwhile.
+        const bool usable = lastFocus_ != nullptr && IsWindowEnabled(lastFocus_);
+        SetFocus(usable ? lastFocus_ : Edit1.Handle);
     }
 }
 
@@ -298,12 +497,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // the earlier systems never send it, and the window keeps its system DPI.
             ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
-        case kRecoverMessage:
-            try {
-                UnderLock(kStartWaitMilliseconds, [](LayoutSteps&) {});
-            } catch (const ELockError&) {
-                // Another instance is at work: the next step puts back what was killed.
-            }
+        case kStartMessage:
+            StartShown();
+            return 0;
+        case WM_DROPFILES:
+            TakeDroppedFile(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_CLOSE:
             // At once, without a question.

@@ -41,6 +41,8 @@ enum ControlId : int {
     kOptionListe,
     kOptionEinzelComic,
     kBitBtn3,
+    kLabel2,
+    kButton2,
 };
 
 struct ControlLayout {
@@ -68,7 +70,11 @@ inline constexpr DWORD kTabStop = WS_TABSTOP | WS_GROUP;
 // In creation order, which is also the Z order and so the Tab order. Every control
 // that takes the focus starts a group of its own (WS_GROUP), so that the arrow keys
 // move only among the three options.
-inline constexpr std::array<ControlLayout, 10> kForm1Controls{{
+//
+// Label2 and Button2 stand in the band below the three buttons, after the others in the
+// Tab order. The band must fit the smallest client area the window gets: on Windows 10
+// and 11 at 96 dpi, 420 x 243 (form_layout_test.cpp works it out from the frame).
+inline constexpr std::array<ControlLayout, 12> kForm1Controls{{
     {"Label1", kLabel1, "Static", kChild | SS_LEFTNOWORDWRAP, 0, 8, 40, 63, 16, "File-Name", -1,
      FontRole::Label, false},
     {"Edit1", kEdit1, "Edit", kChild | kTabStop | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 80, 40, 121, 21,
@@ -91,6 +97,13 @@ inline constexpr std::array<ControlLayout, 10> kForm1Controls{{
      119, 23, "Einzel-Comic", 4, FontRole::Window, true},
     {"BitBtn3", kBitBtn3, "Button", kChild | kTabStop | BS_OWNERDRAW, 0, 296, 184, 91, 25,
      "S&chließen", 5, FontRole::Window, false},
+    // The status text: what the last action did, in two lines of the window font. No
+    // prefix character: a file name's "&" is shown as it is.
+    {"Label2", kLabel2, "Static", kChild | SS_LEFT | SS_NOPREFIX, 0, 8, 213, 280, 26, "", -1,
+     FontRole::Window, false},
+    // Rückgängig: undoes the chosen report type's newest step; disabled without one.
+    {"Button2", kButton2, "Button", kChild | kTabStop | WS_DISABLED | BS_PUSHBUTTON, 0, 296, 213,
+     91, 25, "&Rückgängig", 6, FontRole::Window, false},
 }};
 
 // Creation order must be the Tab order, since the dialog manager walks the Z order.

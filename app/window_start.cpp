@@ -27,11 +27,14 @@ std::string StartFailureText(const std::string& reason) {
     return "Das Programm kann nicht starten.\n\n" + reason;
 }
 
-int RunWindowed(int showCommand) noexcept {
+int RunWindowed(int showCommand, const std::optional<TakenName>& file) noexcept {
     std::exception_ptr failure;
     try {
         TApplication application(kApplicationTitle);
         TForm1 form1(application);
+        if (file) {
+            form1.OpenFile(*file);
+        }
         form1.RecoverAtStart();
         return application.Run(showCommand);
     } catch (...) {

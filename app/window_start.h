@@ -4,16 +4,20 @@
 // code other than 0.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "file_to_open.h"
 
 namespace tw::app {
 
 inline constexpr char kApplicationTitle[] = "TW-ReportDef-Saver";
 inline constexpr int kStartFailed = 1;
 
-// Runs the window shown as `showCommand` asks (WinMain's nCmdShow). Returns 0 when the
-// window has closed, kStartFailed when it could not be made.
-int RunWindowed(int showCommand) noexcept;
+// Runs the window shown as `showCommand` asks (WinMain's nCmdShow), with the name of
+// `file` in File-Name where the program was started with one. Returns 0 when the window
+// has closed, kStartFailed when it could not be made.
+int RunWindowed(int showCommand, const std::optional<TakenName>& file = std::nullopt) noexcept;
 
 // The text of the box that reports a failed start: a fixed first line, then `reason`.
 std::string StartFailureText(const std::string& reason);

@@ -126,11 +126,13 @@ std::vector<HWND> ChildrenOfClass(HWND window, const std::string& className) {
 MessageBoxSeen ReadMessageBox(HWND box) {
     MessageBoxSeen seen;
     seen.caption = WindowText(box);
-    const HICON errorIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32513));  // IDI_HAND
+    const HICON errorIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32513));    // IDI_HAND
+    const HICON warningIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32515));  // IDI_EXCLAMATION
     for (HWND child : ChildrenOfClass(box, "Static")) {
         if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            seen.errorIcon =
-                reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == errorIcon;
+            const auto icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+            seen.errorIcon = icon == errorIcon;
+            seen.warningIcon = icon == warningIcon;
         } else if (!WindowText(child).empty()) {
             seen.text = WindowText(child);
         }
@@ -138,6 +140,9 @@ MessageBoxSeen ReadMessageBox(HWND box) {
     for (HWND button : ChildrenOfClass(box, "Button")) {
         if (IsWindowVisible(button)) {
             seen.buttons.push_back(WindowText(button));
+            if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                seen.defaultButton = GetDlgCtrlID(button);
+            }
         }
     }
     return seen;

@@ -59,7 +59,9 @@ struct MessageBoxSeen {
     std::string caption;
     std::string text;
     bool errorIcon = false;
+    bool warningIcon = false;
     std::vector<std::string> buttons;
+    int defaultButton = 0;  // the number of the button that Enter presses (IDNO, ...)
 };
 MessageBoxSeen ReadMessageBox(HWND box);
 

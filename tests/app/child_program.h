@@ -45,6 +45,7 @@ class ChildProgram {
     // A program still running at the end is ended by force (OwnedProcess).
 
     bool Started() const noexcept { return process_.Started(); }
+    DWORD ProcessId() const noexcept { return process_.Info().dwProcessId; }
 
     // Looks for top-level windows of the process now; records their class names.
     void Watch();

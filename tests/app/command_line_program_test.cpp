@@ -336,7 +336,13 @@ TEST_F(CommandLineProgramTest, EveryUsageErrorGivesExitCode2AndNamesTheProblem) 
         {"/compare " + Quoted(file) + " /nobackup", "/nobackup gilt nur f\xFCr /load und /undo."},
         {"/x", "Unbekannter Schalter \"/x\"."},
         {"--save " + Quoted(file), "Unbekannter Schalter \"--save\"."},
-        {Quoted(file), "Unerwartetes Argument " + Quoted(file) + "."},
+        // A name alone opens the window only where it is an existing file named by a full
+        // path (program_file_start_test.cpp).
+        {"layout.twr", "Unerwartetes Argument \"layout.twr\"."},
+        {Quoted(folder_ / "fehlt.twr"),
+         "Unerwartetes Argument " + Quoted(folder_ / "fehlt.twr") + "."},
+        {Quoted(folder_.Path().string()),
+         "Unerwartetes Argument " + Quoted(folder_.Path().string()) + "."},
         {"\"\"", "Unerwartetes Argument \"\"."},
         {"/load", "Nach /load fehlt der Dateiname."},
         {"/save /q", "Nach /save fehlt der Dateiname."},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace tw::app::test {
@@ -45,6 +46,27 @@ TEST_F(FormKeyboardTest, TabWalksEdit1ButtonsBrowseChosenOptionAndClose) {
         Type({VK_SHIFT, VK_TAB});
         EXPECT_EQ(GetFocus(), order[i - 1]) << "after Shift+Tab: " << WindowText(GetFocus());
     }
+}
+
+// Rückgängig, once there is something to undo, comes last: after Schließen. Alt+R presses
+// it; with no record after all, its click says so, and the button, disabled again, gives
+// the focus back to the file name.
+TEST_F(FormKeyboardTest, RueckgaengigComesAfterSchliessenAndAltRPressesIt) {
+    EnableWindow(form_->Button2.Handle, TRUE);
+    SetFocus(form_->BitBtn3.Handle);
+    Type({VK_TAB});
+    EXPECT_EQ(GetFocus(), form_->Button2.Handle);
+    Type({VK_TAB});
+    EXPECT_EQ(GetFocus(), form_->Edit1.Handle);
+    Type({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), form_->Button2.Handle);
+
+    TempFolder appData;
+    const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+    EXPECT_EQ(TypeAndCountDialogs({VK_MENU, 'R'}), 1);  // "Keine Sicherung für ..."
+    EXPECT_FALSE(IsWindowEnabled(form_->Button2.Handle));
+    EXPECT_EQ(GetFocus(), form_->Edit1.Handle);
+    EXPECT_EQ(TypeAndCountDialogs({VK_MENU, 'R'}), 0) << "a disabled button takes no key";
 }
 
 TEST_F(FormKeyboardTest, TabReachesTheChosenOptionOnly) {

@@ -1,5 +1,6 @@
 // The window as it opens: every control's class, text, place, size and font, the
-// window's own place, size, caption and frame, the first choice and the focus; and
+// window's own place, size, caption and frame, the first choice and the focus; that
+// every control fits the smallest client area the window gets (Windows 10 and 11); and
 // that resizing the window moves no control.
 #include "form_layout.h"
 
@@ -40,6 +41,12 @@ const ExpectedControl kControls[] = {
      "S&chlie\xDF"
      "en",
      At(296, 184, 91, 25), true, -11},
+    // The band below the buttons: the status text, empty at start, and Rückgängig.
+    {kLabel2, "Static", "", At(8, 213, 280, 26), false, -11},
+    {kButton2, "Button",
+     "&R\xFC"
+     "ckg\xE4ngig",
+     At(296, 213, 91, 25), true, -11},
 };
 
 bool IsOption(ControlId id) {
@@ -96,6 +103,69 @@ TEST_F(FormLayoutTest, WindowFontIsRealisedAsMsSansSerif) {
     }
 }
 
+// What the frame of a sizeable window with a title bar takes, at 96 dpi: the title bar
+// above, and on each side the sizing border with the padding around it.
+struct FrameMetrics {
+    int caption;       // SM_CYCAPTION
+    int sizeFrame;     // SM_CXSIZEFRAME (= SM_CYSIZEFRAME)
+    int paddedBorder;  // SM_CXPADDEDBORDER
+};
+
+// Windows 10 and 11 at 96 dpi: what their AdjustWindowRectEx adds to a client area for
+// WS_OVERLAPPEDWINDOW (8 on each side, 31 above).
+constexpr FrameMetrics kWindows10Frame{23, 4, 4};
+
+// The client area of a window of `outer` size with this frame, as AdjustWindowRectEx
+// works it out the other way round.
+SIZE ClientSize(SIZE outer, const FrameMetrics& frame) {
+    const int border = frame.sizeFrame + frame.paddedBorder;
+    return SIZE{outer.cx - 2 * border, outer.cy - frame.caption - 2 * border};
+}
+
+// The arithmetic is the system's: with this system's own metrics it gives what its
+// AdjustWindowRectEx and the window's client area say.
+TEST_F(FormLayoutTest, ClientAreaArithmeticIsTheSystems) {
+    const FrameMetrics here{GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXSIZEFRAME),
+                            GetSystemMetrics(SM_CXPADDEDBORDER)};
+    ASSERT_EQ(GetSystemMetrics(SM_CYSIZEFRAME), here.sizeFrame);
+    RECT adjusted{0, 0, 420, 243};
+    ASSERT_TRUE(AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, FALSE, 0));
+    const SIZE back =
+        ClientSize(SIZE{adjusted.right - adjusted.left, adjusted.bottom - adjusted.top}, here);
+    EXPECT_EQ(back.cx, 420);
+    EXPECT_EQ(back.cy, 243);
+
+    RECT client{};
+    GetClientRect(form_->Handle(), &client);
+    const SIZE expected = ClientSize(SIZE{436, 282}, here);
+    EXPECT_EQ(client.right, expected.cx);
+    EXPECT_EQ(client.bottom, expected.cy);
+}
+
+// On Windows 10 and 11 the window's 436 x 282 leave a client area of 420 x 243, less than
+// Wine's theme leaves: every control lies inside it, the band below the buttons too.
+TEST_F(FormLayoutTest, EveryControlFitsTheClientAreaOfWindows10And11) {
+    const SIZE client = ClientSize(SIZE{436, 282}, kWindows10Frame);
+    ASSERT_EQ(client.cx, 420);
+    ASSERT_EQ(client.cy, 243);
+    for (const ControlLayout& control : kForm1Controls) {
+        SCOPED_TRACE(control.name);
+        const RECT place = ControlRect(control, kLayoutDpi);
+        EXPECT_GE(place.left, 0);
+        EXPECT_GE(place.top, 0);
+        EXPECT_LE(place.right, client.cx);
+        EXPECT_LE(place.bottom, client.cy);
+    }
+    // The band: below the three buttons, and the status text clear of Rückgängig.
+    const RECT status = ControlRect(LayoutOf(kLabel2), kLayoutDpi);
+    const RECT undo = ControlRect(LayoutOf(kButton2), kLayoutDpi);
+    for (ControlId button : {kBitBtn1, kBitBtn2, kBitBtn3}) {
+        EXPECT_GE(status.top, ControlRect(LayoutOf(button), kLayoutDpi).bottom);
+        EXPECT_GE(undo.top, ControlRect(LayoutOf(button), kLayoutDpi).bottom);
+    }
+    EXPECT_LE(status.right, undo.left);
+}
+
 TEST_F(FormLayoutTest, WindowOpensAtItsPlaceWithCaptionFrameAndColour) {
     HWND window = form_->Handle();
     RECT outer{};
@@ -108,6 +178,7 @@ TEST_F(FormLayoutTest, WindowOpensAtItsPlaceWithCaptionFrameAndColour) {
         EXPECT_EQ(style & part, part) << std::hex << part;
     }
     EXPECT_EQ(GetMenu(window), nullptr);
+    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);
     EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(IsZoomed(window));
@@ -131,6 +202,8 @@ TEST_F(FormLayoutTest, TaskBarEntryCarriesTheApplicationTitleAndIcon) {
 
 TEST_F(FormLayoutTest, StartsWithEmptyFileNameTabelleChosenAndEdit1Focused) {
     EXPECT_EQ(WindowText(Control(kEdit1)), "");
+    EXPECT_EQ(WindowText(Control(kLabel2)), "");
+    EXPECT_FALSE(IsWindowEnabled(Control(kButton2))) << "no step to undo yet";
     EXPECT_EQ(form_->RadioGroup1.ItemIndex(), 0);
     EXPECT_EQ(SendMessageA(Control(kOptionTabelle), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(Control(kOptionListe), BM_GETCHECK, 0, 0), BST_UNCHECKED);

@@ -111,9 +111,9 @@ TEST_F(FormTransferTest, LadenLoadsTheNamedFileIntoTheChosenReportType) {
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Verlag", "FontSize"), "8");
 }
 
-// Laden keeps a record of what it changes and looks and behaves as before: no box, also
-// where no record can be written (the old state is then kept in memory only).
-TEST_F(FormTransferTest, LadenKeepsARecordOfWhatItChangesAndGoesOnWhereItCannot) {
+// Laden keeps a record of what it changes, and asks nothing where it can (where it
+// cannot: form_status_test.cpp).
+TEST_F(FormTransferTest, LadenKeepsARecordOfWhatItChanges) {
     registry_.SetString(kSettings + "Table\\Properties", "0", "Titel-1");
     registry_.SetString(kSettings + "Table\\Titel", "Caption", "Titel \xE4\xF6\xFC");
     const std::string file = folder_ / "tabelle.twr";
@@ -130,16 +130,7 @@ TEST_F(FormTransferTest, LadenKeepsARecordOfWhatItChangesAndGoesOnWhereItCannot)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(RecordNumber(kept[0], ReportType::Table)) << kept[0];
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Properties", "0"), "Verlag-0");
-
-    const std::string missing = appData / "fehlt";
-    WriteFileBytes(file, Line({"0", "Serie", "1", "0", "Serie", "12", "Arial", "8"}));
-    {
-        const ScopedEnvironmentVariable environment("APPDATA", missing);
-        Click(form_->BitBtn1.Handle);
-    }
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
-    EXPECT_EQ(registry_.GetString(kSettings + "Table\\Properties", "0"), "Serie-1");
-    EXPECT_FALSE(FileExists(missing));
 }
 
 // The box: caption the application title, the message with its full stop rule, error

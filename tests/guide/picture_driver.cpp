@@ -5,7 +5,8 @@
 //
 // It runs in a throwaway Wine prefix on a screen of its own (cmake/wine-run.sh) and
 // changes that prefix: a caret that does not blink, so that a picture with the caret in
-// it is the same every time, and a folder of sample layouts for the browse dialog.
+// it is the same every time, a folder of sample layouts for the browse dialog, and the
+// table report's key, as the host makes it, for a load.
 // scripts/guide-pictures.sh turns the PPM files it writes into PNG files.
 #include <windows.h>
 
@@ -175,6 +176,16 @@ Scene SetScene() {
     if (length == 0 || length >= MAX_PATH) {
         throw Exception("no USERPROFILE");
     }
+    // The host's table report, set up and still empty: a load goes there.
+    HKEY table = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                        "Software\\VB and VBA Program Settings\\Tarnwell\\2.0\\Settings\\Table\\"
+                        "Properties",
+                        0, nullptr, 0, KEY_WRITE, nullptr, &table, nullptr) != ERROR_SUCCESS) {
+        throw Exception("cannot make the table report's key");
+    }
+    RegCloseKey(table);
+
     Scene scene{std::string(profile) + "\\Documents\\Report-Layouts"};
     CreateDirectoryA(scene.layoutFolder.c_str(), nullptr);
     const std::string line = "\"0\",\"Nummer\",\"1\",\"1\",\"Nr.\",\"4\",\"Arial\",\"8\"\r\n";
@@ -225,6 +236,19 @@ void TakePictures(const std::string& program, const std::string& folder) {
     TakeWhenStill(box, folder + "\\fehlermeldung.ppm");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ActiveWindow(process, "TForm1", nullptr, "the error box closing");
+
+    // Laden of a sample into Tabelle: the status text says what it did, and Rückgängig
+    // can take it back.
+    Click(form, app::kOptionTabelle);
+    Type(GetDlgItem(form, app::kEdit1), "Standard-Tabelle.twr");
+    Click(form, app::kBitBtn1);
+    WaitFor(
+        [&] {
+            return IsWindowEnabled(GetDlgItem(form, app::kButton2)) &&
+                   WindowText(GetDlgItem(form, app::kLabel2)).rfind("Geladen:", 0) == 0;
+        },
+        "the load and its status text");
+    TakeWhenStill(form, folder + "\\fenster-nach-laden.ppm");
 
     Click(form, app::kBitBtn3);
     if (WaitForSingleObject(started.Info().hProcess, 10000) != WAIT_OBJECT_0) {

@@ -184,8 +184,8 @@ TEST_F(LayoutStepsTest, ALineTheRegistryRefusesChangesNothing) {
     EXPECT_TRUE(Records().empty());
 }
 
-// Where no record can be kept, the window's load goes on with the state before in
-// memory; the command line's does not load at all.
+// Where no record can be kept, a load that requires one writes nothing; one that keeps
+// the state before in memory goes on.
 TEST_F(LayoutStepsTest, WithoutAFolderForRecordsTheRequiredRecordStopsTheLoad) {
     UndoRecords nowhere(platform::SystemFiles(),
                         RecordPlace{[]() -> std::string { throw ERecordError("kein Ordner"); },
@@ -200,9 +200,8 @@ TEST_F(LayoutStepsTest, WithoutAFolderForRecordsTheRequiredRecordStopsTheLoad) {
         EXPECT_EQ(e.Message(), "kein Ordner");
     }
     EXPECT_EQ(test::Differences(before, Dump()), std::vector<std::string>{});
-    const StepResult loaded = steps.Load(file_, ReportType::Table, RecordPolicy::IfPossible);
+    const StepResult loaded = steps.Load(file_, ReportType::Table, RecordPolicy::InMemory);
     EXPECT_EQ(loaded.record, std::nullopt);
-    EXPECT_EQ(loaded.noRecord, "kein Ordner");
     EXPECT_EQ(registry_.GetString(kTableKey + "Alt", "ColWidth"), "9");
     EXPECT_TRUE(steps.RecoverKilledSteps().empty());  // no folder: nothing to put back
 }

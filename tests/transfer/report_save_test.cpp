@@ -59,7 +59,7 @@ class ReportSaveTest : public ::testing::Test {
 
 TEST_F(ReportSaveTest, RealisticTableLayoutGivesTheExpectedFileByteForByte) {
     test::StoreTableLayout(registry);
-    transfer.Save(target, ReportType::Table);
+    EXPECT_TRUE(transfer.Save(target, ReportType::Table).propertiesKeyFound);
     EXPECT_EQ(test::ReadFileBytes(target),
               test::ReadFileBytes(test::FixturePath("table-layout.twr")));
 }
@@ -75,10 +75,15 @@ TEST_F(ReportSaveTest, WithoutPropertiesKeyEveryTypeGives38DefaultLines) {
             expected +=
                 Line({std::to_string(slot), "", "", "0", "", "2", "Comic Sans MS", c.fontSize});
         }
-        transfer.Save(target, c.type);
+        EXPECT_FALSE(transfer.Save(target, c.type).propertiesKeyFound) << c.fontSize;
         EXPECT_EQ(test::ReadFileBytes(target), expected) << "font size " << c.fontSize;
         EXPECT_FALSE(registry.KeyExists(kTableKey)) << "a save never writes to the registry";
     }
+    // A properties key without slots is a report type set up and still empty: the same
+    // lines, but found.
+    registry.CreateKey(kTableProperties);
+    EXPECT_TRUE(transfer.Save(target, ReportType::Table).propertiesKeyFound);
+    EXPECT_EQ(Lines(test::ReadFileBytes(target)).size(), 38u);
 }
 
 // Where the attributes of slot 0 come from, for each form of slot text. A slot text

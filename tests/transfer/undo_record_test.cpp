@@ -69,8 +69,8 @@ TEST(RecordNameTest, OnlyNamesOfThePatternForTheTypeAreRecords) {
 
 // A code page of the test's own: characters below 0x100 are held; the short form of a
 // name is its part before the first character that is not, with "~1".
-platform::FolderNameConversion Latin1Conversion(bool shortNames) {
-    platform::FolderNameConversion conversion;
+platform::PathNameConversion Latin1Conversion(bool shortNames) {
+    platform::PathNameConversion conversion;
     conversion.shortForm =
         [shortNames](const std::u16string& name) -> std::optional<std::u16string> {
         if (!shortNames) {
@@ -135,7 +135,7 @@ TEST(RecordFolderTest, ANameTheCodePageLacksTakesItsShortFormOrIsRefused) {
 // What a conversion claims is held to the name it gives back: a name that does not come
 // back unchanged (a best fit, a code page of two bytes a character) is not taken.
 TEST(RecordFolderTest, AConversionThatDoesNotComeBackUnchangedIsNotTaken) {
-    platform::FolderNameConversion lossy;
+    platform::PathNameConversion lossy;
     lossy.exactly = [](std::u16string_view name) -> std::optional<std::string> {
         std::string ansi;
         for (const char16_t c : name) {
@@ -146,11 +146,11 @@ TEST(RecordFolderTest, AConversionThatDoesNotComeBackUnchangedIsNotTaken) {
     lossy.shortForm = [](const std::u16string&) {
         return std::optional<std::u16string>(u"C:\\X~1");
     };
-    EXPECT_EQ(platform::AnsiFolderName(u"C:\\\u0141", lossy), "C:\\X~1");
+    EXPECT_EQ(platform::AnsiPathName(u"C:\\\u0141", lossy), "C:\\X~1");
     lossy.shortForm = [](const std::u16string&) {
         return std::optional<std::u16string>(u"C:\\\u0141~1");
     };
-    EXPECT_EQ(platform::AnsiFolderName(u"C:\\\u0141", lossy), std::nullopt);
+    EXPECT_EQ(platform::AnsiPathName(u"C:\\\u0141", lossy), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------

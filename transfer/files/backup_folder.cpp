@@ -1,11 +1,11 @@
-// A folder's name in the ANSI code page, exactly or not at all.
+// A folder's or file's name in the ANSI code page, exactly or not at all.
 #include "backup_folder.h"
 
 namespace tw::platform {
 
-std::optional<std::string> AnsiFolderName(const std::u16string& folder,
-                                          const FolderNameConversion& conversion) {
-    // Held exactly and the same folder again when converted back: a name the ANSI
+std::optional<std::string> AnsiPathName(const std::u16string& path,
+                                        const PathNameConversion& conversion) {
+    // Held exactly and the same name again when converted back: a name the ANSI
     // functions reach as the system named it.
     const auto exact = [&](const std::u16string& name) -> std::optional<std::string> {
         std::optional<std::string> ansi = conversion.exactly(name);
@@ -14,10 +14,10 @@ std::optional<std::string> AnsiFolderName(const std::u16string& folder,
         }
         return ansi;
     };
-    if (std::optional<std::string> ansi = exact(folder)) {
+    if (std::optional<std::string> ansi = exact(path)) {
         return ansi;
     }
-    if (const std::optional<std::u16string> shortName = conversion.shortForm(folder);
+    if (const std::optional<std::u16string> shortName = conversion.shortForm(path);
         shortName && !shortName->empty()) {
         return exact(*shortName);
     }

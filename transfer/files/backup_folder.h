@@ -1,5 +1,6 @@
 // What the undo records need of the system besides their files (folders.h): the user's
-// application-data folder, read exactly, and the local time.
+// application-data folder, read exactly, and the local time. The window takes a file's
+// name that comes from outside (a lone argument, a file dropped onto it) the same way.
 //
 // The folder's name comes from the system in UTF-16 and must become a name in the ANSI
 // code page, through which every file of the program is reached, without a character
@@ -8,7 +9,8 @@
 // (8.3) form serves, if the code page holds that exactly; otherwise there is none.
 //
 // Implemented twice: backup_folder_win32.cpp (kernel32's wide functions; shell32 loaded
-// only when asked) and backup_folder_posix.cpp (the native build and its tests).
+// only when asked, system_library_win32.h) and backup_folder_posix.cpp (the native build
+// and its tests).
 #pragma once
 
 #include <functional>
@@ -43,16 +45,17 @@ std::optional<std::u16string> ShellAppDataFolder();
 // gives none (natively always).
 std::optional<std::u16string> ShortPathName(const std::u16string& name);
 
-// How a folder's UTF-16 name reaches the ANSI code page; a test gives its own.
-struct FolderNameConversion {
+// How a folder's or file's UTF-16 name reaches the ANSI code page; a test gives its own.
+struct PathNameConversion {
     std::function<std::optional<std::string>(std::u16string_view)> exactly = ExactlyInAnsiCodePage;
     std::function<std::u16string(std::string_view)> back = FromAnsiCodePage;
     std::function<std::optional<std::u16string>(const std::u16string&)> shortForm = ShortPathName;
 };
 
-// `folder` in the ANSI code page: as it is where the code page holds it exactly and it
-// converts back unchanged; else its short form where that does; none where neither does.
-std::optional<std::string> AnsiFolderName(const std::u16string& folder,
-                                          const FolderNameConversion& conversion = {});
+// `path` (a folder or a file) in the ANSI code page: as it is where the code page holds
+// it exactly and it converts back unchanged; else its short form where that does; none
+// where neither does.
+std::optional<std::string> AnsiPathName(const std::u16string& path,
+                                        const PathNameConversion& conversion = {});
 
 }  // namespace tw::platform

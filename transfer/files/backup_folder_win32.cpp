@@ -8,24 +8,10 @@
 #include <string>
 
 #include "backup_folder.h"
+#include "system_library_win32.h"
 
 namespace tw::platform {
 namespace {
-
-// shell32 as the system keeps it, named with its full path in the system folder so that
-// no other file of that name is taken. Loaded at the first record that needs it, never
-// at start-up (it brings many other DLLs along); once loaded it stays.
-HMODULE Shell32() noexcept {
-    if (const HMODULE loaded = GetModuleHandleA("shell32.dll")) {
-        return loaded;
-    }
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH - sizeof "\\shell32.dll") {
-        return nullptr;
-    }
-    return LoadLibraryA((std::string(folder, length) + "\\shell32.dll").c_str());
-}
 
 std::u16string FromWide(const wchar_t* text, std::size_t length) {
     return std::u16string(text, text + length);
@@ -57,14 +43,9 @@ std::optional<std::u16string> EnvironmentVariable(const char* name) {
 
 std::optional<std::u16string> ShellAppDataFolder() {
     using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    const HMODULE shell32 = Shell32();
-    if (shell32 == nullptr) {
-        return std::nullopt;
-    }
-    // Through a plain function pointer: a FARPROC may become any function pointer type,
-    // but not directly without a cast-function-type warning.
-    const auto getFolderPath = reinterpret_cast<GetFolderPathFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetFolderPathW")));
+    // shell32 brings many other DLLs along: loaded at the first record that needs it.
+    const auto getFolderPath =
+        LibraryFunction<GetFolderPathFunction>(SystemLibrary("shell32.dll"), "SHGetFolderPathW");
     wchar_t folder[MAX_PATH] = {};
     if (getFolderPath == nullptr ||
         getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK ||

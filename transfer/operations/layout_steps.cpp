@@ -156,10 +156,7 @@ StepResult LayoutSteps::Make(ReportType type, RecordAction action, const std::st
             record = records_.Create(lock_, type, action, source, changes);
             result.record = record->Name();
         } catch (const ERecordError& e) {
-            if (policy == RecordPolicy::Required) {
-                throw ERecordNotKept(e.Message());
-            }
-            result.noRecord = e.Message();
+            throw ERecordNotKept(e.Message());
         }
     }
 

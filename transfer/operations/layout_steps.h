@@ -28,17 +28,15 @@ namespace tw {
 
 // Where a step keeps the state before of what it changes.
 enum class RecordPolicy {
-    Required,    // in a record, or the step is not made (the command line)
-    IfPossible,  // in a record where one can be written, else in memory only (the window)
-    InMemory,    // in memory only: a failed write is still put back, a kill is not
+    Required,  // in a record, or the step is not made
+    InMemory,  // in memory only: a failed write is still put back, a kill is not
 };
 
 struct StepResult {
-    std::string source;                   // the file loaded, or the record undone
-    std::size_t lines = 0;                // the lines a load read
-    std::size_t changes = 0;              // the keys and values changed; 0: nothing written
-    std::optional<std::string> record;    // the record kept; none where none
-    std::optional<std::string> noRecord;  // IfPossible: why none could be kept
+    std::string source;                 // the file loaded, or the record undone
+    std::size_t lines = 0;              // the lines a load read
+    std::size_t changes = 0;            // the keys and values changed; 0: nothing written
+    std::optional<std::string> record;  // the record kept; none where none
     // Keys to remove that stay since they hold what someone else put there (relative to
     // the report type's key).
     std::vector<std::string> keysKept;

@@ -21,15 +21,15 @@ std::string ReadWithDefault(RegistryAccessor& accessor, std::string_view name,
 
 }  // namespace
 
-void ReportTransfer::Save(const std::string& fileName, ReportType type) {
+SaveResult ReportTransfer::Save(const std::string& fileName, ReportType type) {
     try {
-        SaveLines(fileName, type);
+        return SaveLines(fileName, type);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
 }
 
-void ReportTransfer::SaveLines(const std::string& fileName, ReportType type) {
+SaveResult ReportTransfer::SaveLines(const std::string& fileName, ReportType type) {
     basePath_ = kSettingsRoot;
     propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
     entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
@@ -43,6 +43,8 @@ void ReportTransfer::SaveLines(const std::string& fileName, ReportType type) {
     typeSegment_ = TypeSegment(type);
     propertiesPath_ = basePath_ + typeSegment_ + std::string(kPropertiesKeyName);
     propertiesAccessor_->OpenKeyReadOnly(propertiesPath_);
+    // A failed open raises nothing: the slots read empty and the defaults stand in.
+    const SaveResult result{propertiesAccessor_->HasOpenKey()};
 
     target.Prepare(fileName);
     if (target.UsesTemporaryFile()) {
@@ -76,6 +78,7 @@ void ReportTransfer::SaveLines(const std::string& fileName, ReportType type) {
     textFile_.Close();
     textFile_.IOTest();
     target.PutInPlace();
+    return result;
 }
 
 }  // namespace tw

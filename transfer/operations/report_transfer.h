@@ -15,6 +15,12 @@
 
 namespace tw {
 
+// What a save found: whether the report type is set up for this user (its properties
+// key exists). Where it is not, the file holds the 38 slots' defaults alone.
+struct SaveResult {
+    bool propertiesKeyFound = false;
+};
+
 class ReportTransfer {
   public:
     // `store` is the registry the accessors open their keys in, `files` the files the
@@ -26,7 +32,7 @@ class ReportTransfer {
     // Writes the 38 slots of `type` with their entries' attributes to `fileName`.
     // An existing file is replaced only once every line is written; a failed save
     // leaves it as it was.
-    void Save(const std::string& fileName, ReportType type);
+    SaveResult Save(const std::string& fileName, ReportType type);
 
     // Writes every line of `fileName` into the registry as a slot of `type` and the
     // attributes of its entry key. Each line is stored before the next is read;
@@ -44,7 +50,7 @@ class ReportTransfer {
     const ReportEntry& Entry() const noexcept { return entry_; }
 
   private:
-    void SaveLines(const std::string& fileName, ReportType type);
+    SaveResult SaveLines(const std::string& fileName, ReportType type);
     std::size_t LoadLines(const std::string& fileName, ReportType type,
                           const std::function<void()>& beforeFirstWrite);
 

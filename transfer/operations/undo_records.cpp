@@ -32,7 +32,7 @@ bool IsDigit(char c) {
 
 std::string ApplicationDataFolder(const std::optional<std::u16string>& environment,
                                   const std::function<std::optional<std::u16string>()>& shellFolder,
-                                  const platform::FolderNameConversion& conversion) {
+                                  const platform::PathNameConversion& conversion) {
     std::optional<std::u16string> folder = environment;
     if (!folder || folder->empty()) {
         folder = shellFolder();
@@ -42,7 +42,7 @@ std::string ApplicationDataFolder(const std::optional<std::u16string>& environme
             "Kein Ordner für Sicherungen: APPDATA fehlt, und Windows nennt keinen Ordner für "
             "Anwendungsdaten");
     }
-    std::optional<std::string> ansi = platform::AnsiFolderName(*folder, conversion);
+    std::optional<std::string> ansi = platform::AnsiPathName(*folder, conversion);
     if (!ansi) {
         throw ERecordError(
             "Ordner für Sicherungen " + Quoted(ShownInAnsiCodePage(*folder)) +

@@ -48,11 +48,11 @@ struct RecordPlace {
 
 // The application-data folder: APPDATA from the environment; where that is missing or
 // empty, the one `shellFolder` gives (the shell, loaded only then); in the ANSI code page
-// exactly (platform::AnsiFolderName). Raises ERecordError where neither names one, or the
+// exactly (platform::AnsiPathName). Raises ERecordError where neither names one, or the
 // one named has no name in the ANSI code page.
 std::string ApplicationDataFolder(const std::optional<std::u16string>& environment,
                                   const std::function<std::optional<std::u16string>()>& shellFolder,
-                                  const platform::FolderNameConversion& conversion = {});
+                                  const platform::PathNameConversion& conversion = {});
 
 RecordPlace UserRecordPlace();
 
