@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 namespace tw::app::test {
@@ -17,6 +18,18 @@ std::string ClassName(HWND window) {
     char name[256] = {};
     GetClassNameA(window, name, sizeof name);
     return name;
+}
+
+void WriteWideNamedFile(const std::filesystem::path& name, std::string_view bytes) {
+    std::FILE* file = _wfopen(name.c_str(), L"wb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot make " << name;
+        return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        ADD_FAILURE() << "cannot write " << name;
+    }
+    std::fclose(file);
 }
 
 RECT RectIn(HWND window, HWND reference) {

@@ -13,10 +13,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -92,6 +94,10 @@ class DialogWatcher {
     std::atomic<int> seen_{0};
     std::thread watcher_;
 };
+
+// Writes `bytes` into a file whose name may hold characters the ANSI code page lacks
+// (the test's helpers for ANSI names cannot make one); a failure fails the test.
+void WriteWideNamedFile(const std::filesystem::path& name, std::string_view bytes);
 
 // Handles every message left in this thread's queue and drops the request to end the
 // message loop that a closed main window leaves there, so that the thread's next loop

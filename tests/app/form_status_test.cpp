@@ -8,7 +8,6 @@
 // After <windows.h>, which it needs.
 #include <shlobj.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -422,12 +421,7 @@ TEST_F(FormDropTest, ADroppedFileGivesItsNameToFileNameTheFirstOfMany) {
 // file; where there is none (here: a file that is not there), a box says why.
 TEST_F(FormDropTest, ANameTheCodePageCannotHoldComesInItsShortFormOrIsRefused) {
     const std::filesystem::path wide = folder_.Path() / L"\u0141ukasz-Vorlage.twr";
-    {
-        std::FILE* file = _wfopen(wide.c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs("Inhalt", file);
-        std::fclose(file);
-    }
+    WriteWideNamedFile(wide, "Inhalt");
     Drop({wide.wstring()});
     const std::string taken = form_->Edit1.Text();
     EXPECT_NE(taken.find('~'), std::string::npos) << taken << " is no short name";

@@ -7,7 +7,6 @@
 // After <windows.h>, which it needs.
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,10 +89,7 @@ TEST_F(ProgramFileStartTest, AFileNamedAloneOpensTheWindowWithItsNameAndChangesN
 
 TEST_F(ProgramFileStartTest, ANameTheCodePageCannotHoldComesInItsShortForm) {
     const std::filesystem::path wide = folder_.Path() / L"\u0141ukasz-Vorlage.twr";
-    std::FILE* file = _wfopen(wide.c_str(), L"wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("Inhalt", file);
-    std::fclose(file);
+    WriteWideNamedFile(wide, "Inhalt");
 
     ChildProgram program(WideFromAnsi(kProgramPath), L"\"" + wide.wstring() + L"\"",
                          StandardHandles{});
