@@ -21,17 +21,8 @@ std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type,
 
 std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType type,
                                       const std::function<void()>& beforeFirstWrite) {
-    basePath_ = kSettingsRoot;
-    propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
-    entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
-    const ScopeExit release([&] {
-        textFile_.Release();
-        propertiesAccessor_.reset();
-        entryAccessor_.reset();
-    });
-
-    typeSegment_ = TypeSegment(type);
-    propertiesPath_ = basePath_ + typeSegment_ + std::string(kPropertiesKeyName);
+    BeginTransfer(type);
+    const ScopeExit release([&] { EndTransfer(); });
     // Never created: without the key the first slot write fails, before anything else
     // of the file reaches the registry.
     propertiesAccessor_->OpenKey(propertiesPath_);

@@ -30,18 +30,9 @@ SaveResult ReportTransfer::Save(const std::string& fileName, ReportType type) {
 }
 
 SaveResult ReportTransfer::SaveLines(const std::string& fileName, ReportType type) {
-    basePath_ = kSettingsRoot;
-    propertiesAccessor_ = std::make_unique<RegistryAccessor>(store_);
-    entryAccessor_ = std::make_unique<RegistryAccessor>(store_);
     SaveTarget target(files_);
-    const ScopeExit release([&] {
-        textFile_.Release();
-        propertiesAccessor_.reset();
-        entryAccessor_.reset();
-    });
-
-    typeSegment_ = TypeSegment(type);
-    propertiesPath_ = basePath_ + typeSegment_ + std::string(kPropertiesKeyName);
+    BeginTransfer(type);
+    const ScopeExit release([&] { EndTransfer(); });
     propertiesAccessor_->OpenKeyReadOnly(propertiesPath_);
     // A failed open raises nothing: the slots read empty and the defaults stand in.
     const SaveResult result{propertiesAccessor_->HasOpenKey()};

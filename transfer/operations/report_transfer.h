@@ -53,6 +53,11 @@ class ReportTransfer {
     SaveResult SaveLines(const std::string& fileName, ReportType type);
     std::size_t LoadLines(const std::string& fileName, ReportType type,
                           const std::function<void()>& beforeFirstWrite);
+    // The working fields of one save or load of `type`: its paths and two accessors
+    // with no key open yet. EndTransfer lets go of the accessors and the file, as every
+    // save and load must however it ends.
+    void BeginTransfer(ReportType type);
+    void EndTransfer() noexcept;
 
     RegistryStore& store_;
     platform::FileSystem& files_;
