@@ -131,7 +131,9 @@ TEST(ExclusiveAppendTest, AWriterGivesUpWithASharingViolationAfterItsPatience) {
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(AppendExclusively(log, "x\r\n", std::chrono::milliseconds(300)), 32);
     const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    // Windows' tick count, which times the patience there, moves in steps of 10 to 16 ms:
+    // the writer may give up up to one step before this finer clock says 300 ms.
+    EXPECT_GE(waited, std::chrono::milliseconds(300 - 16));
     EXPECT_LT(waited, std::chrono::seconds(3));
     EXPECT_EQ(ReadFileBytes(log), "old\r\n");
 }
