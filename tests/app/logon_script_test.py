@@ -21,15 +21,11 @@ import sys
 import tempfile
 import unittest
 
-WINE = "/usr/lib/wine/wine64"
+from wine_program import SETTINGS, WINE, windows_name
+
 PROGRAM, GUIDE, EXAMPLES = sys.argv[1:4]
-SETTINGS = r"HKCU\Software\VB and VBA Program Settings\Tarnwell\2.0\Settings"
 TYPES = [("Tabelle", "Table", "tabelle.twr"), ("Liste", "List", "liste.twr"),
          ("Einzel-Comic", "Comic", "einzel-comic.twr")]
-
-
-def windows_name(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 def guide_script():

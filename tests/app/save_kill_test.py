@@ -21,15 +21,11 @@ import tempfile
 import time
 import unittest
 
-WINE = "/usr/lib/wine/wine64"
+from wine_program import SETTINGS, WINE, windows_name
+
 PROGRAM = sys.argv[1]
 KILLS = 20
 CAPTION_BYTES = 100_000
-SETTINGS = r"HKCU\Software\VB and VBA Program Settings\Tarnwell\2.0\Settings"
-
-
-def windows_name(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 def large_layout():
