@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "controls.h"
 #include "form_layout.h"
+#include "window_text.h"
 
 namespace tw::app {
 namespace {
@@ -55,7 +55,7 @@ void DrawBitButton(const DRAWITEMSTRUCT& item, const GlyphBitmap& glyph, HFONT f
     FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
     DrawFrame(dc, face, pressed, focused);
 
-    const std::string caption = TControl{item.hwndItem}.Text();
+    const std::string caption = WindowText(item.hwndItem);
     SelectedObject selectedFont(dc, font);
     RECT captionRect{};
     // Measured with the "&" taken out, as it is drawn.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line_run.h"
+#include "exit_codes.h"
 
 namespace tw::app {
 namespace {

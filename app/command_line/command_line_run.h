@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace tw::app {
+#include "exit_codes.h"
 
-// The exit codes a script sees.
-inline constexpr int kExitDone = 0;  // for /compare: the load would change nothing
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitChanges = 3;  // /compare: the load would change something
+namespace tw::app {
 
 // Runs what the arguments behind the program's name ask for, on the same save and load
 // as the window's buttons, under the lock against other instances and after putting back

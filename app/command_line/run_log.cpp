@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "command_line_run.h"
+#include "exit_codes.h"
 
 namespace tw::app {
 namespace {

@@ -3,7 +3,7 @@
 // Windows 7 SP1 exports. The list of those (windows7_exports.txt) names each function
 // with the first Windows that has it, as the API reference gives it; a newer import
 // fails here with its name, and must then be looked up at run time with a fallback
-// (see app/window_dpi.h). Each file's header and manifest name its own architecture:
+// (see app/window/window_dpi.h). Each file's header and manifest name its own architecture:
 // 32-bit Windows refuses a program whose manifest names another. The files are read as
 // bytes, so the 64-bit tests check the 32-bit file also where no 32-bit code runs.
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "layout_steps.h"
 #include "report_settings.h"
 #include "report_transfer.h"
+#include "undo_lookup.h"
 
 namespace tw::app {
 
@@ -45,13 +46,6 @@ StatusText SavedStatus(const std::string& fileName, ReportType type, const SaveR
 // After Laden into `type` with `policy` (Required: a record was kept; InMemory: the user
 // chose to load without one).
 StatusText LoadedStatus(ReportType type, const StepResult& loaded, RecordPolicy policy);
-
-// What an undo brought back, found by following the records it undid back to the load
-// they began with.
-struct UndoneLoad {
-    bool before = true;  // the state before that load; false: after it (an undo undone)
-    std::string source;  // the file loaded ("" for standard input)
-};
 
 // After Rückgängig of `type`: `undone` is what the records say, none where they no longer
 // tell.

@@ -1,13 +1,12 @@
 // Text and choice access on the window's components.
 #include "controls.h"
 
+#include "window_text.h"
+
 namespace tw::app {
 
 std::string TControl::Text() const {
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(Handle)) + 1, '\0');
-    const int length = GetWindowTextA(Handle, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return WindowText(Handle);
 }
 
 void TControl::SetText(const std::string& text) const {

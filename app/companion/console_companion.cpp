@@ -16,7 +16,7 @@
 
 // The compiler may call these for a structure's zeroing or copying; without a runtime,
 // they are ours. Their loops must not be turned back into calls to themselves, which
-// -fno-tree-loop-distribute-patterns prevents (app/CMakeLists.txt).
+// -fno-tree-loop-distribute-patterns prevents (app/companion/CMakeLists.txt).
 extern "C" void* memset(void* target, int value, std::size_t count) {
     auto* bytes = static_cast<unsigned char*>(target);
     for (std::size_t i = 0; i < count; ++i) {
@@ -205,7 +205,7 @@ int Run() {
 
 }  // namespace
 
-// The entry point (app/CMakeLists.txt names it to the linker): no runtime runs first.
+// The entry point (app/companion/CMakeLists.txt names it to the linker): no runtime runs first.
 extern "C" void ConsoleCompanionStart() {
     ExitProcess(static_cast<UINT>(Run()));
 }

@@ -10,10 +10,16 @@
 #include <string>
 
 #include "report_settings.h"
-#include "status_text.h"
 #include "undo_records.h"
 
 namespace tw::app {
+
+// What an undo brought back, found by following the records it undid back to the load
+// they began with.
+struct UndoneLoad {
+    bool before = true;  // the state before that load; false: after it (an undo undone)
+    std::string source;  // the file loaded ("" for standard input)
+};
 
 // Whether Rückgängig can undo something of `type`: a record not put back, or one that
 // cannot be read (a click then says why). False where the folder cannot be named or
