@@ -51,7 +51,7 @@ done
 : "${SOURCE_DATE_EPOCH:?the time of the files in the release}"
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-work=$(mktemp -d /tmp/tw-release-package.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/tw-release-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Authenticode with SHA-256, in place; whatever osslsigncode says goes to standard

@@ -16,12 +16,11 @@ Usage: logon_script_test.py PROGRAM GUIDE EXAMPLES
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
 
-from wine_program import SETTINGS, WINE, windows_name
+from wine_program import SETTINGS, run, windows_name
 
 PROGRAM, GUIDE, EXAMPLES = sys.argv[1:4]
 TYPES = [("Tabelle", "Table", "tabelle.twr"), ("Liste", "List", "liste.twr"),
@@ -34,19 +33,6 @@ def guide_script():
         text = guide.read()
     section = text[text.index("### Ein Standard-Layout an alle verteilen"):]
     return re.search(r"```bat\n(.*?)```", section, re.S).group(1)
-
-
-def run(*command):
-    """Runs a Wine program to its end; its output through files, not pipes: the services
-    that the first program of a prefix starts inherit its handles and would keep a pipe
-    open long after it has ended."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run([WINE, *command], stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=err, timeout=300)
-        out.seek(0)
-        err.seek(0)
-        result.stdout, result.stderr = out.read(), err.read()
-    return result
 
 
 def settings_tree(folder):
