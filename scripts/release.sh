@@ -40,6 +40,18 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
 done
+# The certificate and the password file are looked at before the build, not after it.
+if [ ${#signing[@]} -gt 0 ] && { [[ " ${signing[*]} " != *" --sign "* ]] ||
+                                  [[ " ${signing[*]} " != *" --sign-password-file "* ]]; }; then
+  echo "release.sh: signing needs --sign CERT.pfx and --sign-password-file FILE" >&2
+  exit 2
+fi
+for ((i = 0; i < ${#signing[@]}; i += 2)); do
+  if [ "${signing[i]}" != --timestamp ] && [ ! -f "${signing[i + 1]}" ]; then
+    echo "release.sh: no such file: ${signing[i + 1]}" >&2
+    exit 2
+  fi
+done
 if [ "$check" = yes ] && [ ${#signing[@]} -gt 0 ]; then
   # A signature holds the time of signing (and a timestamp the server's): no second
   # build repeats it.

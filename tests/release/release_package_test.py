@@ -407,9 +407,9 @@ class InstallTest(unittest.TestCase):
         self.assertNotEqual(run("reg", "query", UNINSTALL + "\\" + FIRST.product_code("x64"))
                             .returncode, 0, "the first version is gone")
         sample = windows_folder("x64") + r"\Beispiele\sample-table.twr"
-        self.assertEqual(self.program("TW-ReportDef-Saver.exe", "/compare", sample,
-                                      "/type", "Tabelle", "/q").returncode, 0,
-                         "the signed program runs")
+        for name in ("TW-ReportDef-Saver.exe", "TW-ReportDef-Saver.com"):
+            self.assertEqual(self.program(name, "/compare", sample, "/type", "Tabelle", "/q")
+                             .returncode, 0, f"the signed {name} runs")
 
         # The older over the newer: refused, and the newer stays. Windows' msiexec ends
         # with 1603 (the install failed), Wine's with 67; the message is the launch
