@@ -21,7 +21,6 @@ up between the runs.
 
 Usage: release_package_test.py SOURCE PROGRAMS64 PROGRAMS32
 """
-import hashlib
 import os
 import re
 import shutil
@@ -140,7 +139,8 @@ class Release:
         return self.path(f"TW-ReportDef-Saver-{self.version}-{arch}.msi")
 
     def zip(self, arch):
-        return self.path(f"TW-ReportDef-Saver-{self.version}-win{'64' if arch == 'x64' else '32'}.zip")
+        bits = "64" if arch == "x64" else "32"
+        return self.path(f"TW-ReportDef-Saver-{self.version}-win{bits}.zip")
 
     def contents(self, arch):
         """The zip's files: what the package must install, byte for byte."""
@@ -361,6 +361,12 @@ def registry_export(folder):
     return text
 
 
+def installer_cache():
+    """The installer's copies of installed packages (C:\\windows\\Installer)."""
+    folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "windows", "Installer")
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
 def msiexec(*arguments):
     return run("msiexec", *arguments, "/qn").returncode
 
@@ -380,7 +386,9 @@ class InstallTest(unittest.TestCase):
         for name, data in release.contents(arch).items():
             with open(os.path.join(folder, *name.split("/")), "rb") as file:
                 self.assertEqual(file.read(), data, name)
-        key = run("reg", "query", UNINSTALL + "\\" + release.product_code(arch))
+        # A 32-bit package's entry is in the 32-bit view of the registry.
+        view = "/reg:64" if arch == "x64" else "/reg:32"
+        key = run("reg", "query", UNINSTALL + "\\" + release.product_code(arch), view)
         self.assertEqual(key.returncode, 0, f"no Apps & Features entry for {arch}")
         entry = key.stdout.decode("cp1252")
         for value in ("DisplayName    REG_SZ    TW-ReportDef-Saver",
@@ -393,12 +401,12 @@ class InstallTest(unittest.TestCase):
         return run(windows_folder("x64") + "\\" + name, *arguments)
 
     def test_install_run_upgrade_refuse_the_older_and_remove(self):
-        installer_cache = os.path.join(os.environ["WINEPREFIX"], "drive_c", "windows", "Installer")
-        cached_before = sorted(os.listdir(installer_cache)) if os.path.isdir(installer_cache) else []
+        cached_before = installer_cache()
 
         self.assertEqual(msiexec("/i", windows_name(FIRST.msi("x64"))), 0)
         self.assert_installed(FIRST, "x64")
-        self.assertEqual(shortcuts(), ["TW-ReportDef-Saver Anleitung.lnk", "TW-ReportDef-Saver.lnk"])
+        self.assertEqual(shortcuts(),
+                         ["TW-ReportDef-Saver Anleitung.lnk", "TW-ReportDef-Saver.lnk"])
         self.check_program_runs_from_the_folder()
 
         # The next version, signed, replaces the first in place.
@@ -423,7 +431,7 @@ class InstallTest(unittest.TestCase):
 
         # The 32-bit package beside it, into the 32-bit program folder.
         self.assertEqual(msiexec("/i", windows_name(FIRST.msi("x86"))), 0)
-        self.assertTrue(os.path.isfile(os.path.join(installed_folder("x86"), "TW-ReportDef-Saver.exe")))
+        self.assert_installed(FIRST, "x86")
 
         self.assertEqual(msiexec("/x", windows_name(SECOND.msi("x64"))), 0)
         self.assertEqual(msiexec("/x", windows_name(FIRST.msi("x86"))), 0)
@@ -437,14 +445,16 @@ class InstallTest(unittest.TestCase):
                 for code in (raw, packed(raw))]:
             self.assertEqual([line for line in remaining.splitlines()
                               if trace.lower() in line.lower()], [], trace)
-        cached_after = sorted(os.listdir(installer_cache)) if os.path.isdir(installer_cache) else []
-        self.assertEqual(cached_after, cached_before, "the installer's copy of the package is gone")
+        self.assertEqual(installer_cache(), cached_before,
+                         "the installer's copy of the package is gone")
 
     @staticmethod
     def read_log(path):
         with open(path, "rb") as file:
             data = file.read()
-        return data.decode("utf-16") if data[:2] == b"\xff\xfe" else data.decode("cp1252", "replace")
+        if data[:2] == b"\xff\xfe":
+            return data.decode("utf-16")
+        return data.decode("cp1252", "replace")
 
     def check_program_runs_from_the_folder(self):
         """The installed program compares the installed sample; the companion started
@@ -455,9 +465,9 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(run("regedit", "/S", layout).returncode, 0)
         sample = folder + r"\Beispiele\sample-table.twr"
         other = os.path.join(self.folder, "anderes Layout.twr")
-        with open(os.path.join(installed_folder("x64"), "Beispiele", "sample-table.twr"), "rb") as file:
-            with open(other, "wb") as copy:
-                copy.write(file.read().replace(b'"Arial"', b'"Courier New"', 1))
+        with open(os.path.join(installed_folder("x64"), "Beispiele", "sample-table.twr"),
+                  "rb") as file, open(other, "wb") as copy:
+            copy.write(file.read().replace(b'"Arial"', b'"Courier New"', 1))
         cases = [
             (["/compare", sample, "/type", "Tabelle", "/q"], 0),
             (["/compare", windows_name(other), "/type", "Tabelle", "/q"], 3),
@@ -472,7 +482,8 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(direct.returncode, exit_code, direct.stderr)
                 self.assertEqual((companion.returncode, companion.stdout, companion.stderr),
                                  (direct.returncode, direct.stdout, direct.stderr))
-        self.assertIn(b'"Tab\telle mit Tab"', self.program("TW-ReportDef-Saver.com", *cases[2][0]).stderr)
+        self.assertIn(b'"Tab\telle mit Tab"',
+                      self.program("TW-ReportDef-Saver.com", *cases[2][0]).stderr[:200])
 
 
 if __name__ == "__main__":
