@@ -21,6 +21,8 @@ packages=(
   libbenchmark-dev                                        # the native benchmarks (scripts/bench.sh)
   chromium                                                # the guide's page test
   locales                                                 # de_DE.UTF-8: the guide's pictures
+  wixl msitools                                           # the release's .msi packages, and reading them back
+  osslsigncode openssl                                    # signing a release (release.sh --sign) and its test
 )
 
 # 32-bit Wine, except where the kernel refuses 32-bit programs (status 1). Where the

@@ -2,24 +2,62 @@
 # Makes the release in dist/, from the last commit:
 #   TW-ReportDef-Saver-<version>-win64.zip   the 64-bit program
 #   TW-ReportDef-Saver-<version>-win32.zip   the 32-bit program
-#   SHA256SUMS                               both zips' checksums (sha256sum -c SHA256SUMS)
-# Each zip holds TW-ReportDef-Saver.exe and its console companion TW-ReportDef-Saver.com,
-# the guide (Anleitung.html, its pictures inside),
-# LIESMICH.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and the samples in Beispiele\.
+#   TW-ReportDef-Saver-<version>-x64.msi     the 64-bit program as a Windows Installer package
+#   TW-ReportDef-Saver-<version>-x86.msi     the 32-bit one
+#   SHA256SUMS                               their checksums (sha256sum -c SHA256SUMS)
+# Each zip and package holds TW-ReportDef-Saver.exe and its console companion
+# TW-ReportDef-Saver.com, the guide (Anleitung.html, its pictures inside),
+# LIESMICH.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and the samples in Beispiele\
+# (scripts/release_package.sh packs them, scripts/release_msi.py makes the packages).
 # <version> is the file VERSION. The same commit gives the same bytes in any folder, at
 # any time, in any time zone:
 #   scripts/release.sh --check   also builds the release a second time, from a clone
 #                                in another folder and another time zone, and fails
 #                                unless both are byte-identical
+# Signed with the administrator's own code-signing certificate (osslsigncode,
+# Authenticode, SHA-256): every program file before it is packed, then the packages:
+#   scripts/release.sh --sign CERT.pfx --sign-password-file FILE [--timestamp URL]
+# The password is read from FILE, never given on a command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 check=no
-case "${1:-}" in
-  "") ;;
-  --check) check=yes ;;
-  *) echo "usage: scripts/release.sh [--check]" >&2; exit 2 ;;
-esac
+signing=()
+usage() {
+  echo "usage: scripts/release.sh [--check | --sign CERT.pfx --sign-password-file FILE" \
+       "[--timestamp URL]]" >&2
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --check) check=yes; shift ;;
+    --sign|--sign-password-file|--timestamp)
+      [ $# -ge 2 ] || usage
+      # Absolute: the packing runs in other folders.
+      value=$2
+      [ "$1" = --timestamp ] || value=$(realpath -- "$2")
+      signing+=("$1" "$value"); shift 2 ;;
+    *) usage ;;
+  esac
+done
+# The certificate and the password file are looked at before the build, not after it.
+if [ ${#signing[@]} -gt 0 ] && { [[ " ${signing[*]} " != *" --sign "* ]] ||
+                                  [[ " ${signing[*]} " != *" --sign-password-file "* ]]; }; then
+  echo "release.sh: signing needs --sign CERT.pfx and --sign-password-file FILE" >&2
+  exit 2
+fi
+for ((i = 0; i < ${#signing[@]}; i += 2)); do
+  if [ "${signing[i]}" != --timestamp ] && [ ! -f "${signing[i + 1]}" ]; then
+    echo "release.sh: no such file: ${signing[i + 1]}" >&2
+    exit 2
+  fi
+done
+if [ "$check" = yes ] && [ ${#signing[@]} -gt 0 ]; then
+  # A signature holds the time of signing (and a timestamp the server's): no second
+  # build repeats it.
+  echo "release.sh: --check compares unsigned releases; it does not take --sign" >&2
+  exit 2
+fi
 
 scripts/install-deps.sh
 version=$(head -n 1 VERSION)
@@ -45,49 +83,12 @@ build_program() {
   cmake --build "$tree" -j "$(nproc)" --target TW-ReportDef-Saver console_companion >/dev/null
 }
 
-# The guide: one page with its pictures inside, made from docs/ (the committed guide and
-# pictures), the same bytes in both zips.
-make_guide() {
-  rm -rf build/release-guide
-  python3 scripts/guide_html.py build/release-guide
-}
-
-# The notices the static runtime's licences ask for: our header, then the copyright
-# file of the Debian package that holds the runtime this word size links.
-runtime_notices() {
-  local package=$1 out=$2
-  local version
-  version=$(dpkg-query -W -f='${Version}' "$package")
-  sed -e "s/@RUNTIME_PACKAGE@/$package/" -e "s/@RUNTIME_VERSION@/$version/" \
-    release/THIRD-PARTY-NOTICES.txt >"$out"
-  cat "/usr/share/doc/$package/copyright" >>"$out"
-}
-
-make_zip() {
-  local bits=$1 package=$2
-  local tree=build/release-win$bits
-  local zip=dist/TW-ReportDef-Saver-$version-win$bits.zip
-  runtime_notices "$package" "$tree/THIRD-PARTY-NOTICES.txt"
-  python3 scripts/release_zip.py "$zip" \
-    --file "TW-ReportDef-Saver.exe=$tree/TW-ReportDef-Saver.exe" \
-    --file "TW-ReportDef-Saver.com=$tree/TW-ReportDef-Saver.com" \
-    --file "Anleitung.html=build/release-guide/Anleitung.html" \
-    --text "LIESMICH.txt=release/LIESMICH.txt" \
-    --text "LICENSE.txt=LICENSE" \
-    --text "THIRD-PARTY-NOTICES.txt=$tree/THIRD-PARTY-NOTICES.txt" \
-    --file "Beispiele/sample-table.twr=examples/sample-table.twr" \
-    --file "Beispiele/sample-table-layout.reg=examples/sample-table-layout.reg"
-}
-
 echo "== building the programs (64- and 32-bit)"
 build_program 64
 build_program 32
-make_guide
 rm -rf dist
-mkdir -p dist
-make_zip 64 mingw-w64-x86-64-dev
-make_zip 32 mingw-w64-i686-dev
-(cd dist && sha256sum -- *.zip >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
+echo "== packing the zips and packages${signing[*]:+, signed}"
+scripts/release_package.sh "$version" build/release-win64 build/release-win32 dist "${signing[@]}"
 ls -l dist
 
 if [ "$check" = yes ]; then
@@ -98,7 +99,7 @@ if [ "$check" = yes ]; then
   echo "== the second build, in $second/another-folder"
   (cd "$second/another-folder" && TZ=Pacific/Kiritimati scripts/release.sh)
   if diff -r dist "$second/another-folder/dist"; then
-    echo "== both builds gave byte-identical zips:"
+    echo "== both builds gave byte-identical zips and packages:"
     cat dist/SHA256SUMS
   else
     echo "release.sh: the second build differs from the first" >&2

@@ -2,8 +2,9 @@
 """The guide's logon script, run as the guide prints it, under Wine's cmd.
 
 The script is taken from docs/Anleitung.md (the first bat block of "Ein Standard-Layout
-an alle verteilen"), its server paths pointed at the program and at a folder of three
-templates, and run three times as three logons of one user would run it:
+an alle verteilen"), its server paths pointed at a folder of three templates and at a
+log, the program placed where the package installs it (C:\\Program Files\\...), and run
+three times as three logons of one user would run it:
 
 1. the first run loads all three report types, each from its template;
 2. the second changes nothing (not a value, not a backup) and says so in the log;
@@ -16,12 +17,12 @@ Usage: logon_script_test.py PROGRAM GUIDE EXAMPLES
 """
 import os
 import re
-import subprocess
+import shutil
 import sys
 import tempfile
 import unittest
 
-from wine_program import SETTINGS, WINE, windows_name
+from wine_program import SETTINGS, run, windows_name
 
 PROGRAM, GUIDE, EXAMPLES = sys.argv[1:4]
 TYPES = [("Tabelle", "Table", "tabelle.twr"), ("Liste", "List", "liste.twr"),
@@ -34,19 +35,6 @@ def guide_script():
         text = guide.read()
     section = text[text.index("### Ein Standard-Layout an alle verteilen"):]
     return re.search(r"```bat\n(.*?)```", section, re.S).group(1)
-
-
-def run(*command):
-    """Runs a Wine program to its end; its output through files, not pipes: the services
-    that the first program of a prefix starts inherit its handles and would keep a pipe
-    open long after it has ended."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run([WINE, *command], stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=err, timeout=300)
-        out.seek(0)
-        err.seek(0)
-        result.stdout, result.stderr = out.read(), err.read()
-    return result
 
 
 def settings_tree(folder):
@@ -77,10 +65,15 @@ class LogonScriptTest(unittest.TestCase):
                 run("reg", "add", SETTINGS + "\\" + segment + "\\Properties", "/f")
         self.log = os.path.join(self.folder, "tw-layouts.txt")
         script = (self.script
-                  .replace(r"\\server\tools\TW-ReportDef-Saver.exe", windows_name(PROGRAM))
                   .replace(r"\\server\vorlagen", windows_name(self.folder))
                   .replace(r"\\server\protokolle\tw-layouts.txt", windows_name(self.log)))
         self.assertNotIn(r"\\server", script)
+        # The script starts the program where the guide's package installs it, in a
+        # folder with a blank in its name.
+        installed = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Program Files",
+                                 "TW-ReportDef-Saver")
+        os.makedirs(installed)
+        shutil.copy(PROGRAM, os.path.join(installed, "TW-ReportDef-Saver.exe"))
         self.batch = os.path.join(self.folder, "anmeldung.bat")
         with open(self.batch, "wb") as batch:
             batch.write(script.replace("\n", "\r\n").encode("cp1252"))
