@@ -1,17 +1,14 @@
 // The log's line.
 #include "run_log.h"
 
-#include <cstdio>
-
 #include "exit_codes.h"
+#include "padded_number.h"
 
 namespace tw::app {
 namespace {
 
 std::string TwoDigits(int number) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
+    return PaddedNumber(number, 2);
 }
 
 bool SplitsTheLine(unsigned char byte) {
@@ -25,10 +22,9 @@ std::string TypeField(const CommandLineRequest& request) {
 }  // namespace
 
 std::string IsoTime(const RunLogStamp& stamp) {
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d", stamp.year);
+    const std::string date = PaddedNumber(stamp.year, 4);
     const int offset = stamp.offsetMinutes < 0 ? -stamp.offsetMinutes : stamp.offsetMinutes;
-    return std::string(date) + "-" + TwoDigits(stamp.month) + "-" + TwoDigits(stamp.day) + "T" +
+    return date + "-" + TwoDigits(stamp.month) + "-" + TwoDigits(stamp.day) + "T" +
            TwoDigits(stamp.hour) + ":" + TwoDigits(stamp.minute) + ":" + TwoDigits(stamp.second) +
            (stamp.offsetMinutes < 0 ? "-" : "+") + TwoDigits(offset / 60) + ":" +
            TwoDigits(offset % 60);

@@ -2,8 +2,9 @@
 // tells its own leftovers from other files: see temp_names.h.
 #include "temp_names.h"
 
-#include <cstdio>
 #include <string_view>
+
+#include "padded_number.h"
 
 namespace tw::platform {
 namespace {
@@ -16,10 +17,7 @@ constexpr std::size_t kEarlierNumberDigits = 6;
 constexpr std::size_t kMostProcessDigits = 10;  // 4294967295
 
 std::string Hex(std::uint32_t number, std::size_t digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", static_cast<int>(digits),
-                  static_cast<unsigned>(number));
-    return text;
+    return PaddedNumber(number, digits, 16);
 }
 
 bool IsHexDigit(char c) {
