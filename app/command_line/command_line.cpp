@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "command_line_messages.h"
 #include "program_name.h"
-#include "quoted.h"
 
 namespace tw::app {
 namespace {
@@ -160,8 +160,7 @@ std::string BothActions(const ActionSwitch* one, const ActionSwitch* other) {
     if (other < one) {
         std::swap(one, other);
     }
-    return "/" + std::string(one->name) + " und /" + std::string(other->name) +
-           " schließen einander aus.";
+    return MessageWith(messages::kActionsExcludeEachOther, {one->name, other->name});
 }
 
 struct TypeName {
@@ -182,9 +181,7 @@ ReportType TypeNamed(std::string_view text) {
             return entry.type;
         }
     }
-    throw EUsageError("Unbekannter Report-Typ " + Quoted(text) +
-                      ": erlaubt sind Tabelle, Liste, Einzel-Comic und Alle (oder Table, List, "
-                      "Comic, All).");
+    throw EUsageError(MessageWith(messages::kUnknownReportType, {text}));
 }
 
 // /once keeps what it applied by the file's content, which a stream cannot be read for
@@ -192,13 +189,13 @@ ReportType TypeNamed(std::string_view text) {
 void CheckOnceAndCreate(const CommandLineRequest& request) {
     using Action = CommandLineRequest::Action;
     if (request.once && request.action != Action::Load) {
-        throw EUsageError("/once gilt nur für /load.");
+        throw EUsageError(std::string(messages::kOnceOnlyForLoad));
     }
     if (request.once && request.fileName.empty()) {
-        throw EUsageError("/once braucht eine Datei, nicht \"\".");
+        throw EUsageError(std::string(messages::kOnceNeedsFile));
     }
     if (request.create && request.action != Action::Load && request.action != Action::Compare) {
-        throw EUsageError("/create gilt nur für /load und /compare.");
+        throw EUsageError(std::string(messages::kCreateOnlyForLoadAndCompare));
     }
 }
 
@@ -212,88 +209,11 @@ bool NamesAllTypes(std::string_view text) {
 // files cannot share one standard stream.
 void CheckAllTypes(const CommandLineRequest& request, const ActionSwitch& action) {
     if (request.action == CommandLineRequest::Action::Undo) {
-        throw EUsageError("/undo gilt nur für einen Report-Typ, nicht für /type Alle.");
+        throw EUsageError(std::string(messages::kUndoOnlyForOneType));
     }
     if (request.fileName.empty()) {
-        throw EUsageError("Mit /type Alle steht nach /" + std::string(action.name) +
-                          " ein Ordner, nicht \"\".");
+        throw EUsageError(MessageWith(messages::kAllTypesNeedFolder, {action.name}));
     }
-}
-
-std::string BuildUsageText() {
-    constexpr std::string_view kLines[] = {
-        "TW-ReportDef-Saver: das Report-Layout eines Report-Typs zwischen Registry und Datei "
-        "kopieren.",
-        "",
-        "Aufruf:",
-        "  TW-ReportDef-Saver.exe /save DATEI [/type TYP] [/q]",
-        "  TW-ReportDef-Saver.exe /load DATEI [/type TYP] [/once] [/create] [/nobackup]",
-        "                         [/q]",
-        "  TW-ReportDef-Saver.exe /undo [/type TYP] [/nobackup] [/q]",
-        "  TW-ReportDef-Saver.exe /compare DATEI [/type TYP] [/create] [/q]",
-        "  TW-ReportDef-Saver.exe /?",
-        "Jeder Aufruf außer /? nimmt auch /log PROTOKOLL.",
-        "",
-        "  /save DATEI    speichert das Layout des Report-Typs aus der Registry in DATEI",
-        "  /load DATEI    lädt DATEI als Layout des Report-Typs in die Registry: ganz",
-        "                 oder gar nicht, nach einer Sicherung dessen, was es ändert",
-        "  /undo          nimmt zurück, was die neueste Sicherung des Report-Typs hält,",
-        "                 nach einer Sicherung des jetzigen Stands (ein zweites /undo",
-        "                 nimmt das erste zurück)",
-        "  /compare DATEI zeigt, was /load DATEI ändern würde, und ändert nichts",
-        "  /type TYP      Tabelle, Liste oder Einzel-Comic (auch Table, List, Comic);",
-        "                 ohne /type: Tabelle. Alle (All): jeder Report-Typ mit seiner",
-        "                 Datei im Ordner DATEI: Tabelle.twr, Liste.twr, Einzel-Comic.twr",
-        "  /once          lädt DATEI nur, wenn ihr Inhalt diesem Report-Typ noch nicht",
-        "                 mit /once geladen wurde; sonst \"schon angewendet\", Exit-Code 0",
-        "  /create        legt mit /load oder /compare den Schlüssel des Report-Typs an,",
-        "                 wo Tarnwell ihn nicht angelegt hat (/undo entfernt ihn wieder)",
-        "  /nobackup      ohne Sicherung: Der alte Stand bleibt nur im Speicher. Ein",
-        "                 Fehler beim Schreiben wird zurückgenommen, ein Abbruch des",
-        "                 Programms nicht.",
-        "  /q             keine Meldung bei Erfolg",
-        "  /log PROTOKOLL hängt eine Zeile über den Aufruf an die Datei PROTOKOLL an",
-        "  /?             diese Hilfe (auch -h, --help)",
-        "",
-        "DATEI gilt, wie sie dasteht: relativ zum Arbeitsordner, ohne ergänzte Endung.",
-        "\"\" steht für die Standardausgabe (/save) bzw. die Standardeingabe (/load,",
-        "/compare).",
-        "Schalter beginnen mit / oder -, groß oder klein geschrieben.",
-        "Ohne Argumente öffnet sich das Fenster.",
-        "",
-        "Sicherungen: in %APPDATA%\\TW-ReportDef-Saver\\Sicherungen, je Report-Typ die",
-        "neuesten 20. Jede hält den alten Stand genau dessen, was ein Laden oder",
-        "/undo ändert. Ein Laden, das nichts ändert, schreibt nichts und legt keine",
-        "Sicherung an. Schlägt ein Schreiben fehl, ist alles wieder wie vorher; ein",
-        "abgebrochenes Laden nimmt der nächste Start des Programms zurück. Zwei",
-        "Programme zugleich warten aufeinander (höchstens 5 Sekunden).",
-        "",
-        "/compare schreibt je Änderung eine Zeile auf die Standardausgabe, etwa",
-        "  Schlüssel \"Neu\": neu",
-        "  Wert \"Properties\" \"0\": \"Nummer-1\" -> \"Nummer-2\"",
-        "  Wert \"Nummer\" \"Bold\": (fehlt) -> \"1\"",
-        "Schlüssel heißen relativ zum Report-Typ; (kein Text) ist ein Wert, der kein",
-        "Text ist. In \"...\" stehen \\\\ \\\" \\r \\n \\t für \\ \" CR LF Tab, \\xHH für jedes",
-        "andere Byte unter 20 (hex) und 7F.",
-        "",
-        "/type Alle: /save schreibt alle drei Dateien; /load und /compare nehmen jede,",
-        "die es gibt, und nennen jede fehlende (fehlen alle, ist das ein Fehler).",
-        "/compare schreibt vor die Zeilen jedes Typs eine Zeile wie \"Report-Typ Liste:\".",
-        "",
-        "/log: je Report-Typ eine Zeile, die Felder durch Tabulatoren getrennt: Zeit,",
-        "Computer, Benutzer, Aktion, Report-Typ, Datei, Exit-Code, Änderungen, Meldung.",
-        "Tabulator, Zeilenumbruch, andere Steuerzeichen und % stehen als %HH (hex).",
-        "",
-        "Exit-Code: 0 erledigt (/compare: keine Änderung), 1 Vorgang fehlgeschlagen,",
-        "2 falscher Aufruf, 3 /compare: Änderungen gefunden. Bei /type Alle der",
-        "schlechteste: 1 vor 3 vor 0.",
-    };
-    std::string text;
-    for (const std::string_view line : kLines) {
-        text.append(line);
-        text += "\r\n";
-    }
-    return text;
 }
 
 }  // namespace
@@ -322,18 +242,18 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         const auto name = SwitchName(argument);
         if (!name) {
-            throw EUsageError("Unerwartetes Argument " + Quoted(argument) + ".");
+            throw EUsageError(MessageWith(messages::kUnexpectedArgument, {argument}));
         }
         const auto once = [&](bool& given) {
             if (given) {
-                throw EUsageError("Der Schalter " + argument + " steht doppelt.");
+                throw EUsageError(MessageWith(messages::kSwitchTwice, {argument}));
             }
             given = true;
         };
-        // The value behind a switch; `what` names it in the message where it is missing.
-        const auto value = [&](std::string_view what) -> const std::string& {
+        // The value behind a switch; `missing` is the message where it is missing.
+        const auto value = [&](std::string_view missing) -> const std::string& {
             if (i + 1 == arguments.size() || IsKnownSwitch(arguments[i + 1])) {
-                throw EUsageError("Nach " + argument + " fehlt " + std::string(what) + ".");
+                throw EUsageError(MessageWith(missing, {argument}));
             }
             return arguments[++i];
         };
@@ -346,23 +266,23 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             action = named;
             request.action = named->action;
             if (named->takesFile) {
-                request.fileName = value("der Dateiname");
+                request.fileName = value(messages::kFileNameMissing);
             }
         } else if (*name == "nobackup") {
             once(noBackupGiven);
             request.backup = false;
         } else if (*name == "type") {
             once(typeGiven);
-            const std::string& type = value("der Report-Typ");
+            const std::string& type = value(messages::kReportTypeMissing);
             request.allTypes = NamesAllTypes(type);
             if (!request.allTypes) {
                 request.type = TypeNamed(type);
             }
         } else if (*name == "log") {
             once(logGiven);
-            request.logFile = value("der Dateiname des Protokolls");
+            request.logFile = value(messages::kLogFileNameMissing);
             if (request.logFile.empty()) {
-                throw EUsageError("Nach " + argument + " steht \"\" statt eines Dateinamens.");
+                throw EUsageError(MessageWith(messages::kLogFileNameEmpty, {argument}));
             }
         } else if (*name == "once") {
             once(onceGiven);
@@ -374,15 +294,15 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             once(quietGiven);
             request.quiet = true;
         } else {
-            throw EUsageError("Unbekannter Schalter " + Quoted(argument) + ".");
+            throw EUsageError(MessageWith(messages::kUnknownSwitch, {argument}));
         }
     }
     if (action == nullptr) {
-        throw EUsageError("Es fehlt /save, /load, /undo oder /compare.");
+        throw EUsageError(std::string(messages::kNoAction));
     }
     if (!request.backup && request.action != CommandLineRequest::Action::Load &&
         request.action != CommandLineRequest::Action::Undo) {
-        throw EUsageError("/nobackup gilt nur für /load und /undo.");
+        throw EUsageError(std::string(messages::kNoBackupOnlyForLoadAndUndo));
     }
     if (request.allTypes) {
         CheckAllTypes(request, *action);
@@ -402,38 +322,43 @@ std::string LogFileNamed(const std::vector<std::string>& arguments) {
 }
 
 std::string_view UsageText() {
-    static const std::string text = BuildUsageText();
-    return text;
+    return messages::kUsage;
 }
 
 std::string SuccessMessage(const CommandLineRequest& request, std::size_t lines,
                            std::size_t changes) {
     using Action = CommandLineRequest::Action;
     const bool save = request.action == Action::Save;
-    const std::string type = "Report-Typ " + std::string(OptionName(request.type));
-    const std::string file = !request.fileName.empty() ? Quoted(request.fileName)
-                             : save                    ? "Standardausgabe"
-                                                       : "Standardeingabe";
-    const char* verb = save                                ? "Gespeichert: "
-                       : request.action == Action::Compare ? "Verglichen: "
-                       : request.action == Action::Undo    ? "Zurückgeholt: "
-                                                           : "Geladen: ";
+    const std::string_view type = OptionName(request.type);
+    // Standard output or input; /undo always names the record it took back.
+    const bool stream = request.fileName.empty() && request.action != Action::Undo;
+    const std::string_view message =
+        save ? (stream ? messages::kSavedToStandardOutput : messages::kSaved)
+        : request.action == Action::Compare
+            ? (stream ? messages::kComparedFromStandardInput : messages::kCompared)
+        : request.action == Action::Undo ? messages::kBroughtBack
+        : stream                         ? messages::kLoadedFromStandardInput
+                                         : messages::kLoaded;
     std::string counted;
     if (request.action == Action::Compare || request.action == Action::Undo ||
         (request.action == Action::Load && changes == 0)) {
-        counted = changes == 0   ? "keine Änderung."
-                  : changes == 1 ? "1 Änderung."
-                                 : std::to_string(changes) + " Änderungen.";
+        counted = changes == 0   ? std::string(messages::kNoChange)
+                  : changes == 1 ? std::string(messages::kOneChange)
+                                 : MessageWith(messages::kChanges, {std::to_string(changes)});
     } else {
-        counted = std::to_string(lines) + (lines == 1 ? " Zeile." : " Zeilen.");
+        counted = lines == 1 ? std::string(messages::kOneLine)
+                             : MessageWith(messages::kLines, {std::to_string(lines)});
+    }
+    if (stream) {
+        return MessageWith(message, {type, counted});
     }
     // A save goes from the registry to the file, everything else the other way.
-    return verb + (save ? type : file) + " -> " + (save ? file : type) + ", " + counted;
+    return save ? MessageWith(message, {type, request.fileName, counted})
+                : MessageWith(message, {request.fileName, type, counted});
 }
 
 std::string OnceSkippedMessage(const CommandLineRequest& request) {
-    return "Übersprungen: " + Quoted(request.fileName) + " -> Report-Typ " +
-           std::string(OptionName(request.type)) + ", schon angewendet.";
+    return MessageWith(messages::kAlreadyApplied, {request.fileName, OptionName(request.type)});
 }
 
 }  // namespace tw::app

@@ -5,6 +5,7 @@
 #include "applied_once.h"
 #include "argument_conversion.h"
 #include "command_line.h"
+#include "command_line_messages.h"
 #include "each_type.h"
 #include "error_box.h"
 #include "exception.h"
@@ -52,10 +53,11 @@ Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
                 ? steps.Undo(request.type, policy)
                 : steps.Load(request.fileName, request.type, policy, PropertiesKeyFor(request));
     } catch (const ERecordNotKept& e) {
-        throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
+        throw Exception(MessageWith(messages::kNothingLoadedTryNoBackup, {e.Message()}));
     } catch (const EStepFailed& e) {
         // Nothing changed, where all that was written was put back.
-        throw Exception(e.PutBack() ? e.Message() + ". Nichts geändert" : e.Message());
+        throw Exception(e.PutBack() ? MessageWith(messages::kNothingChangedAfter, {e.Message()})
+                                    : e.Message());
     }
     for (const std::string& key : result.keysKept) {
         ReportNote(KeptKeyMessage(key));
@@ -76,7 +78,7 @@ Done LoadOnce(LayoutSteps& steps, RegistryStore& registry, CommandLineRequest& r
     try {
         RecordAppliedDigest(registry, request.type, digest);
     } catch (const Exception& e) {
-        throw Exception("Geladen, aber nicht als angewendet vermerkt: " + e.Message());
+        throw Exception(MessageWith(messages::kLoadedNotMarked, {e.Message()}));
     }
     return done;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "command_line_messages.h"
 #include "exit_codes.h"
 
 namespace tw::app {
@@ -24,12 +25,11 @@ int Badness(int exitCode) {
 }
 
 std::string MissingTypeMessage(const CommandLineRequest& request) {
-    return "Report-Typ " + std::string(OptionName(request.type)) + " übersprungen: \"" +
-           request.fileName + "\" nicht gefunden.";
+    return MessageWith(messages::kTypeSkipped, {OptionName(request.type), request.fileName});
 }
 
 std::string NoTypeFileMessage(const std::string& folder) {
-    return "Im Ordner \"" + folder + "\" fehlen Tabelle.twr, Liste.twr und Einzel-Comic.twr.";
+    return MessageWith(messages::kNoTypeFile, {folder});
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::string TypeFileIn(std::string_view folder, ReportType type) {
 }
 
 std::string TypeHeading(ReportType type) {
-    return "Report-Typ " + std::string(OptionName(type)) + ":\r\n";
+    return MessageWith(messages::kTypeHeading, {OptionName(type)}) + "\r\n";
 }
 
 std::vector<TypeRun> RunEachType(const CommandLineRequest& request, EachTypeRunner& runner) {

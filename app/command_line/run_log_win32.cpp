@@ -1,6 +1,7 @@
 // The log's facts on Windows, and the line's way into its file.
 #include <windows.h>
 
+#include "command_line_messages.h"
 #include "error_box.h"
 #include "exception.h"
 #include "exclusive_append.h"
@@ -70,12 +71,13 @@ void AppendRunLog(const std::string& logFile, const std::vector<TypeRun>& runs) 
         const platform::IoCode code = platform::AppendExclusively(logFile, lines);
         if (code != 0) {
             CommandLineStreams::WriteError(
-                "Warnung: Protokoll \"" + logFile +
-                "\" nicht geschrieben: " + ErrorBoxText(EInOutError::MessageFor(code)) + "\r\n");
+                MessageWith(messages::kLogNotWritten,
+                            {logFile, ErrorBoxText(EInOutError::MessageFor(code))}) +
+                "\r\n");
         }
     } catch (...) {
         // No memory for the line: the run's own outcome still stands.
-        CommandLineStreams::WriteError("Warnung: Protokoll nicht geschrieben.\r\n");
+        CommandLineStreams::WriteError(std::string(messages::kLogNotWrittenUnnamed) + "\r\n");
     }
 }
 

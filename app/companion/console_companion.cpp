@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "companion_messages.h"
 #include "program_name.h"
 
 // The compiler may call these for a structure's zeroing or copying; without a runtime,
@@ -80,11 +81,17 @@ class WideBuffer {
     std::size_t length_ = 0;
 };
 
-// A line on standard error: characters on a console, ANSI bytes in a file or pipe, as
-// the program itself writes its messages.
-void WriteError(const wchar_t* first, const wchar_t* second = L"", const wchar_t* third = L"") {
+// A line on standard error, `message` with `inserted` in the place of its "%s":
+// characters on a console, ANSI bytes in a file or pipe, as the program itself writes
+// its messages.
+void WriteError(const wchar_t* message, const wchar_t* inserted = L"") {
+    const wchar_t* insert = message;
+    while (*insert != L'\0' && !(insert[0] == L'%' && insert[1] == L's')) {
+        ++insert;
+    }
     WideBuffer line;
-    if (!line.Append(first) || !line.Append(second) || !line.Append(third) ||
+    if (!line.Append(Text{message, static_cast<std::size_t>(insert - message)}) ||
+        (*insert != L'\0' && (!line.Append(inserted) || !line.Append(insert + 2))) ||
         !line.Append(L"\r\n")) {
         return;
     }
@@ -158,13 +165,13 @@ int Run() {
     WideBuffer program;  // on the stack, which the linker makes large enough
     WideBuffer commandLine;
     if (!ProgramBeside(program)) {
-        WriteError(L"TW-ReportDef-Saver.com: Der eigene Dateiname ist zu lang.");
+        WriteError(tw::messages::kOwnNameTooLong);
         return kExitFailed;
     }
     // The program's quoted name, then everything behind this one's name as it was.
     if (!commandLine.Append(L"\"") || !commandLine.Append(program.Get()) ||
         !commandLine.Append(L"\"") || !commandLine.Append(rest)) {
-        WriteError(L"TW-ReportDef-Saver.com: Die Kommandozeile ist zu lang.");
+        WriteError(tw::messages::kCompanionLineTooLong);
         return kExitFailed;
     }
 
@@ -189,8 +196,8 @@ int Run() {
             code[--at] = static_cast<wchar_t>(L'0' + error % 10);
             error /= 10;
         } while (error != 0 && at > 0);
-        WriteError(L"TW-ReportDef-Saver.com: Konnte \"", program.Get(), L"\" nicht starten.");
-        WriteError(L"Windows-Fehler ", code + at, L".");
+        WriteError(tw::messages::kProgramNotStarted, program.Get());
+        WriteError(tw::messages::kWindowsErrorNumber, code + at);
         return kExitFailed;
     }
     CloseHandle(started.hThread);

@@ -3,6 +3,7 @@
 #include "file_to_open.h"
 
 #include "ansi_code_page.h"
+#include "shared_messages.h"
 
 namespace tw::app {
 namespace {
@@ -27,10 +28,7 @@ bool IsFullPath(std::u16string_view name) {
 }
 
 std::string NameNotTakenMessage(std::string_view shown) {
-    return "Der Name \"" + std::string(shown) +
-           "\" lässt sich nicht übernehmen: Er enthält Zeichen, mit denen das Programm nicht "
-           "arbeiten kann (hier mit Ersatzzeichen), und Windows kennt keine Kurzform ohne sie. "
-           "Bitte die Datei umbenennen oder in einen Ordner mit einfacherem Namen kopieren.";
+    return MessageWith(messages::kNameNotTaken, {shown});
 }
 
 TakenName TakeName(const std::u16string& name, const platform::PathNameConversion& conversion) {

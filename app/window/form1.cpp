@@ -13,6 +13,7 @@
 #include "scope_exit.h"
 #include "undo_lookup.h"
 #include "win32_owners.h"
+#include "window_messages.h"
 
 namespace tw::app {
 namespace {
@@ -267,12 +268,11 @@ void TForm1::PutFileName(const std::string& name) {
 }
 
 bool TForm1::AskToGoOnWithoutRecord(RecordAction action, const std::string& reason) const {
-    const char* question =
-        action == RecordAction::Load
-            ? "Ohne Sicherung laden? Dann lässt sich dieses Laden nicht rückgängig machen."
-            : "Ohne Sicherung zurücknehmen? Dann lässt sich das nicht wieder rückgängig machen.";
+    const std::string_view question = action == RecordAction::Load
+                                          ? messages::kAskLoadWithoutRecord
+                                          : messages::kAskUndoWithoutRecord;
     return AskWarningQuestion(Handle(), application_.Title(),
-                              ErrorBoxText(reason) + "\n\n" + question);
+                              MessageWith(question, {ErrorBoxText(reason)}));
 }
 
 // First with a record of what the step changes. Where that cannot be written, the user

@@ -1,6 +1,8 @@
 // The status texts and how a long file name gives way in them.
 #include "status_text.h"
 
+#include "window_messages.h"
+
 namespace tw::app {
 namespace {
 
@@ -13,7 +15,8 @@ std::string TypeName(ReportType type) {
 }
 
 std::string Changes(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " Änderung" : " Änderungen");
+    return count == 1 ? std::string(messages::kStatusOneChange)
+                      : MessageWith(messages::kStatusChanges, {std::to_string(count)});
 }
 
 StatusText Plain(const std::string& text) {
@@ -33,6 +36,13 @@ StatusText WithName(const std::string& before, const std::string& fileName,
         return Plain(withoutName);
     }
     return StatusText{before, std::string(part), after, withoutName};
+}
+
+// The same with the name in the place of `text`'s one "%s" that is left.
+StatusText WithName(const std::string& text, const std::string& fileName,
+                    const std::string& withoutName, const std::string& whenEmpty) {
+    const TextParts parts = TextAround(text);
+    return WithName(parts.before, fileName, parts.after, withoutName, whenEmpty);
 }
 
 }  // namespace
@@ -79,71 +89,75 @@ std::string_view LastPart(std::string_view path) {
 
 StatusText SavedStatus(const std::string& fileName, ReportType type, const SaveResult& saved) {
     if (!saved.propertiesKeyFound) {
-        return Plain("Gespeichert: nur Standardwerte, " + TypeName(type) +
-                     " ist hier nicht eingerichtet.");
+        return Plain(MessageWith(messages::kStatusSavedDefaultsOnly, {TypeName(type)}));
     }
-    const std::string before = "Gespeichert: " + TypeName(type) + " in ";
-    return WithName(before, fileName, ".", before + "die gewählte Datei.",
-                    before + "die Standardausgabe.");
+    return WithName(MessageWith(messages::kStatusSavedIn, {TypeName(type)}), fileName,
+                    MessageWith(messages::kStatusSavedInChosenFile, {TypeName(type)}),
+                    MessageWith(messages::kStatusSavedInStandardOutput, {TypeName(type)}));
 }
 
 StatusText LoadedStatus(ReportType type, const StepResult& loaded, RecordPolicy policy) {
     if (loaded.changes == 0) {
-        return Plain("Nichts geändert: " + TypeName(type) + " hatte dieses Layout schon.");
+        return Plain(MessageWith(messages::kStatusLoadChangedNothing, {TypeName(type)}));
     }
-    return Plain(
-        std::string(policy == RecordPolicy::InMemory ? "Geladen ohne Sicherung: " : "Geladen: ") +
-        Changes(loaded.changes) + " in " + TypeName(type) + ".");
+    return Plain(MessageWith(policy == RecordPolicy::InMemory ? messages::kStatusLoadedWithoutRecord
+                                                              : messages::kStatusLoaded,
+                             {Changes(loaded.changes), TypeName(type)}));
 }
 
 StatusText UndoneStatus(ReportType type, const StepResult& result,
                         const std::optional<UndoneLoad>& undone, RecordPolicy policy) {
     if (result.changes == 0) {
-        return Plain("Nichts geändert: " + TypeName(type) + " war schon so.");
+        return Plain(MessageWith(messages::kStatusUndoChangedNothing, {TypeName(type)}));
     }
-    const std::string before =
-        std::string(policy == RecordPolicy::InMemory ? "Rückgängig ohne Sicherung: "
-                                                     : "Rückgängig: ") +
-        TypeName(type) + " wie ";
+    const std::string_view undoneText = policy == RecordPolicy::InMemory
+                                            ? messages::kStatusUndoneWithoutRecord
+                                            : messages::kStatusUndone;
+    const auto as = [&](std::string_view how) {
+        return MessageWith(undoneText, {TypeName(type), how});
+    };
     if (!undone) {
-        return Plain(before + "vor dem letzten Schritt.");
+        return Plain(as(messages::kStatusAsBeforeLastStep));
     }
-    const std::string when = before + (undone->before ? "vor" : "nach") + " dem Laden ";
-    return WithName(when + "von ", undone->source, ".", when + "der gewählten Datei.",
-                    when + "der Standardeingabe.");
+    const bool before = undone->before;
+    return WithName(as(before ? messages::kStatusAsBeforeLoadOf : messages::kStatusAsAfterLoadOf),
+                    undone->source,
+                    as(before ? messages::kStatusAsBeforeLoadOfChosenFile
+                              : messages::kStatusAsAfterLoadOfChosenFile),
+                    as(before ? messages::kStatusAsBeforeLoadOfStandardInput
+                              : messages::kStatusAsAfterLoadOfStandardInput));
 }
 
 StatusText SaveFailedStatus() {
-    return Plain("Nicht gespeichert.");
+    return Plain(std::string(messages::kStatusNotSaved));
 }
 
 StatusText NothingChangedStatus() {
-    return Plain("Nichts geändert.");
+    return Plain(std::string(messages::kStatusNothingChanged));
 }
 
 StatusText PartlyChangedStatus(ReportType type, bool recordKept) {
-    return Plain(recordKept
-                     ? "Nur zum Teil geändert: Der nächste Start stellt " + TypeName(type) +
-                           " wieder her."
-                     : "Nur zum Teil geändert: " + TypeName(type) + " ist nicht mehr wie vorher.");
+    return Plain(MessageWith(
+        recordKept ? messages::kStatusPartlyChangedRecordKept : messages::kStatusPartlyChanged,
+        {TypeName(type)}));
 }
 
 StatusText RecoveredStatus(const std::vector<RecoveredStep>& recovered) {
     if (recovered.size() == 1) {
-        return Plain("Abgebrochenes " + std::string(ActionName(recovered[0].action)) +
-                     " zurückgenommen: " + TypeName(recovered[0].type) + " ist wie vorher.");
+        return Plain(MessageWith(messages::kStatusStepRecovered,
+                                 {ActionName(recovered[0].action), TypeName(recovered[0].type)}));
     }
     std::string types;
     for (std::size_t i = 0; i < recovered.size(); ++i) {
         const char* joint = i == 0 ? "" : i + 1 == recovered.size() ? " und " : ", ";
         types += joint + TypeName(recovered[i].type);
     }
-    return Plain("Abgebrochene Schritte zurückgenommen: " + types + " sind wie vorher.");
+    return Plain(MessageWith(messages::kStatusStepsRecovered, {types}));
 }
 
 StatusText FolderNotTakenStatus(const std::string& folder) {
-    const std::string withoutName = "Nicht übernommen: Ein Ordner ist keine Layout-Datei.";
-    return WithName("Nicht übernommen: ", folder, " ist ein Ordner.", withoutName, withoutName);
+    const std::string withoutName(messages::kStatusFolderNotTakenWithoutName);
+    return WithName(std::string(messages::kStatusFolderNotTaken), folder, withoutName, withoutName);
 }
 
 }  // namespace tw::app

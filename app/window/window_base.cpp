@@ -2,6 +2,7 @@
 #include "window_base.h"
 
 #include "window_class.h"
+#include "window_messages.h"
 
 namespace tw::app {
 namespace {
@@ -40,8 +41,9 @@ std::string SystemErrorText(DWORD errorCode) {
 }
 
 EWindowError::EWindowError(const std::string& className, DWORD errorCode)
-    : Exception("Das Fenster \"" + className + "\" kann nicht erstellt werden." +
-                (errorCode != 0 ? " " + SystemErrorText(errorCode) : std::string())),
+    : Exception(errorCode != 0 ? MessageWith(messages::kWindowNotMadeBecause,
+                                             {className, SystemErrorText(errorCode)})
+                               : MessageWith(messages::kWindowNotMade, {className})),
       errorCode_(errorCode) {}
 
 WindowBase::~WindowBase() {

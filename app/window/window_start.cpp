@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "form1.h"
+#include "window_messages.h"
 
 namespace tw::app {
 namespace {
@@ -24,7 +25,7 @@ std::string ReasonOf(const std::exception_ptr& failure) {
 }  // namespace
 
 std::string StartFailureText(const std::string& reason) {
-    return "Das Programm kann nicht starten.\n\n" + reason;
+    return MessageWith(messages::kCannotStart, {reason});
 }
 
 int RunWindowed(int showCommand, const std::optional<TakenName>& file) noexcept {

@@ -1,31 +1,33 @@
 #include "exception.h"
 
+#include "common_messages.h"
+
 namespace tw {
 
 EInOutError::EInOutError(int errorCode) : Exception(MessageFor(errorCode)), errorCode_(errorCode) {}
 
 EInOutError::EInOutError(int errorCode, const std::string& keptFile)
-    : Exception(MessageFor(errorCode) + ". Die neue Datei liegt unter '" + keptFile + "'"),
+    : Exception(MessageWith(messages::kNewFileKeptUnder, {MessageFor(errorCode), keptFile})),
       errorCode_(errorCode) {}
 
 std::string EInOutError::MessageFor(int errorCode) {
     switch (errorCode) {
         case 2:
-            return "Datei nicht gefunden";
+            return std::string(messages::kFileNotFound);
         case 3:
-            return "Ungültiger Dateiname";
+            return std::string(messages::kInvalidFileName);
         case 4:
-            return "Zu viele geöffnete Dateien";
+            return std::string(messages::kTooManyOpenFiles);
         case 5:
-            return "Dateizugriff verweigert";
+            return std::string(messages::kFileAccessDenied);
         case 100:
-            return "Versuch hinter dem Dateiende zu lesen";
+            return std::string(messages::kReadBeyondEnd);
         case 101:
-            return "Zu wenig Speicherplatz";
+            return std::string(messages::kDiskFull);
         case 106:
-            return "Ungültige numerische Eingabe";
+            return std::string(messages::kInvalidNumericInput);
         default:
-            return "E/A-Fehler " + std::to_string(errorCode);
+            return MessageWith(messages::kInOutErrorNumber, {std::to_string(errorCode)});
     }
 }
 

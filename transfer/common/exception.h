@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "common_messages.h"
+
 namespace tw {
 
 class Exception : public std::exception {
@@ -36,7 +38,7 @@ class EInOutError : public Exception {
 // Not enough memory for a line or a text: the operation stops where it is.
 class EOutOfMemory : public Exception {
   public:
-    EOutOfMemory() : Exception("Zu wenig Arbeitsspeicher") {}
+    EOutOfMemory() : Exception(std::string(messages::kOutOfMemory)) {}
 };
 
 // A value that could not be read or written.

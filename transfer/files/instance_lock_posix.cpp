@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "files_messages.h"
 #include "instance_lock.h"
 
 namespace tw {
@@ -23,10 +24,7 @@ std::string InstanceLock::UserLockName() {
 InstanceLock::InstanceLock(const std::string& name, unsigned waitMilliseconds) {
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        throw ELockError(
-            "Die Sperre gegen ein zweites TW-ReportDef-Saver lässt sich nicht "
-            "anlegen (Fehler " +
-            std::to_string(errno) + ")");
+        throw ELockError(MessageWith(messages::kLockCannotBeMade, {std::to_string(errno)}));
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);

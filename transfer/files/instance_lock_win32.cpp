@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "files_messages.h"
 #include "instance_lock.h"
 
 namespace tw {
@@ -19,10 +20,7 @@ struct HandleCloser {
 using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 [[noreturn]] void RaiseCannotMake(DWORD error) {
-    throw ELockError(
-        "Die Sperre gegen ein zweites TW-ReportDef-Saver lässt sich nicht anlegen "
-        "(Fehler " +
-        std::to_string(error) + ")");
+    throw ELockError(MessageWith(messages::kLockCannotBeMade, {std::to_string(error)}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "exception.h"
+#include "registry_messages.h"
 #include "sha256.h"
 
 namespace tw {
@@ -54,7 +55,7 @@ void RecordAppliedDigest(RegistryStore& registry, ReportType type, const std::st
         registry.CreateKey(nullptr, std::string(kAppliedOnceKey));
     // The digest and its NUL, as a REG_SZ value is kept.
     if (!key || !key->SetValue(name, kRegSz, std::string_view(digest.c_str(), digest.size() + 1))) {
-        throw ERegistryException("Konnte Daten für '" + name + "' nicht setzen");
+        throw ERegistryException(MessageWith(messages::kCouldNotSetData, {name}));
     }
 }
 

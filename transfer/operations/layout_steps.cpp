@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "load_plan.h"
+#include "operations_messages.h"
 #include "quoted.h"
 
 namespace tw {
@@ -23,28 +24,25 @@ std::vector<std::string> Relative(const std::vector<std::string>& keys, ReportTy
 // The message of a step whose failed write could not be put back in full either.
 std::string NotPutBack(const std::string& failure, const std::string& putBackFailure,
                        const std::optional<std::string>& record) {
-    const std::string told = failure + ". Auch das Zurücknehmen misslang (" + putBackFailure + ")";
     if (record) {
-        return told + "; den alten Stand hält " + Quoted(*record) +
-               ", der nächste Start stellt ihn wieder her";
+        return MessageWith(messages::kNotPutBackRecordKept, {failure, putBackFailure, *record});
     }
-    return told + ": Das Layout ist nur zum Teil geändert";
+    return MessageWith(messages::kNotPutBackPartlyChanged, {failure, putBackFailure});
 }
 
 }  // namespace
 
 std::string RecoveredStepMessage(const RecoveredStep& step) {
-    const std::string what =
-        step.action == RecordAction::Load
-            ? "Laden von " +
-                  (step.source.empty() ? std::string("Standardeingabe") : Quoted(step.source))
-            : std::string(ActionName(step.action));
-    return "Abgebrochenes " + what + " zurückgenommen: Report-Typ " +
-           std::string(OptionName(step.type)) + " ist wie vorher.";
+    const std::string_view type = OptionName(step.type);
+    if (step.action != RecordAction::Load) {
+        return MessageWith(messages::kStepRecovered, {ActionName(step.action), type});
+    }
+    return step.source.empty() ? MessageWith(messages::kLoadFromStandardInputRecovered, {type})
+                               : MessageWith(messages::kLoadRecovered, {step.source, type});
 }
 
 std::string KeptKeyMessage(const std::string& relativeKey) {
-    return "Schlüssel " + Quoted(relativeKey) + " bleibt: Er enthält, was nicht von hier stammt.";
+    return MessageWith(messages::kKeyKept, {relativeKey});
 }
 
 LayoutSteps::LayoutSteps(const InstanceLock& lock, RegistryStore& registry,
@@ -100,10 +98,8 @@ RecoveredStep LayoutSteps::PutBackKilled(const std::string& name, ReportType typ
     const UndoRecordHeader& header = record.Header();
     const ApplyOutcome back = PutBack(registry_, record.Entries());
     if (back.failure) {
-        throw Exception("Ein abgebrochenes " + std::string(ActionName(header.action)) +
-                        " ließ sich nicht zurücknehmen (" + *back.failure +
-                        "). Den alten Stand hält " + Quoted(name) +
-                        "; der nächste Start versucht es wieder");
+        throw Exception(MessageWith(messages::kKilledStepNotPutBack,
+                                    {ActionName(header.action), *back.failure, name}));
     }
     records_.Mark(lock_, name, RecordState::RolledBack);
     records_.Remove(lock_, name);
@@ -126,13 +122,13 @@ StepResult LayoutSteps::Undo(ReportType type, RecordPolicy policy) {
     try {
         const std::optional<std::string> newest = records_.NewestToUndo(type);
         if (!newest) {
-            throw Exception("Keine Sicherung für Report-Typ " + std::string(OptionName(type)));
+            throw Exception(MessageWith(messages::kNoRecordForType, {OptionName(type)}));
         }
         std::vector<Change> changes;
         {
             const UndoRecord record = records_.Read(*newest);
             if (record.header.state != RecordState::Finished || record.header.type != type) {
-                throw ERecordError("Sicherung " + Quoted(*newest) + " ist unvollständig");
+                throw ERecordError(MessageWith(messages::kRecordIncomplete, {*newest}));
             }
             changes = PlanUndo(registry_, record.entries);
         }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "load_plan.h"
+#include "operations_messages.h"
 
 namespace tw {
 
@@ -11,10 +12,10 @@ namespace {
 
 std::string ValueText(const std::optional<RegistryData>& value) {
     if (!value) {
-        return "(fehlt)";
+        return std::string(messages::kValueMissing);
     }
     if (value->type != kRegSz) {
-        return "(kein Text)";
+        return std::string(messages::kValueNoText);
     }
     std::string_view text = value->data;
     if (!text.empty() && text.back() == '\0') {
@@ -62,10 +63,10 @@ std::string QuotedText(std::string_view text) {
 std::string ChangeLine(const RegistryChange& change, ReportType type) {
     const std::string key = QuotedText(RelativeKeyPath(change.key, type));
     if (!change.value) {
-        return "Schlüssel " + key + ": neu";
+        return MessageWith(messages::kNewKeyLine, {key});
     }
-    return "Wert " + key + " " + QuotedText(*change.value) + ": " + ValueText(change.before) +
-           " -> " + ValueText(change.after);
+    return MessageWith(messages::kValueLine, {key, QuotedText(*change.value),
+                                              ValueText(change.before), ValueText(change.after)});
 }
 
 void CompareLoad(RegistryStore& registry, platform::FileSystem& files, const std::string& fileName,

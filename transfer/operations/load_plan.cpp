@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "exception.h"
+#include "operations_messages.h"
+#include "registry_messages.h"
 #include "report_transfer.h"
 
 namespace tw {
@@ -55,13 +57,13 @@ class StateReader {
             case KeyLookup::Refused:
                 break;
         }
-        throw ERegistryException("Konnte Schlüssel '" + key.substr(key.rfind('\\') + 1) +
-                                 "' nicht lesen");
+        throw ERegistryException(
+            MessageWith(messages::kCouldNotReadKey, {key.substr(key.rfind('\\') + 1)}));
     }
 
   private:
     [[noreturn]] static void RaiseNotRead(const std::string& name) {
-        throw ERegistryException("Konnte Daten für '" + name + "' nicht holen");
+        throw ERegistryException(MessageWith(messages::kCouldNotGetData, {name}));
     }
 
     RegistryStore& registry_;

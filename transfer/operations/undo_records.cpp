@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folders.h"
+#include "operations_messages.h"
 #include "quoted.h"
 #include "text_file.h"
 
@@ -38,16 +39,13 @@ std::string ApplicationDataFolder(const std::optional<std::u16string>& environme
         folder = shellFolder();
     }
     if (!folder || folder->empty()) {
-        throw ERecordError(
-            "Kein Ordner für Sicherungen: APPDATA fehlt, und Windows nennt keinen Ordner für "
-            "Anwendungsdaten");
+        throw ERecordError(std::string(messages::kNoRecordFolder));
     }
     std::optional<std::string> ansi = platform::AnsiPathName(*folder, conversion);
     if (!ansi) {
         throw ERecordError(
-            "Ordner für Sicherungen " + Quoted(ShownInAnsiCodePage(*folder)) +
-            ": Der Name enthält Zeichen, die die Codepage " + std::to_string(AnsiCodePage()) +
-            " nicht kennt (hier mit Ersatzzeichen), und hat keine Kurzform ohne sie");
+            MessageWith(messages::kRecordFolderNameUnfit,
+                        {ShownInAnsiCodePage(*folder), std::to_string(AnsiCodePage())}));
     }
     return *ansi;
 }
@@ -126,7 +124,8 @@ void OpenRecord::Mark(RecordState state) {
         code = files_.Flush(file_);
     }
     if (code != 0) {
-        throw ERecordError("Sicherung " + Quoted(name_) + ": " + EInOutError::MessageFor(code));
+        throw ERecordError(
+            MessageWith(messages::kRecordFailed, {name_, EInOutError::MessageFor(code)}));
     }
 }
 
@@ -134,7 +133,7 @@ UndoRecords::UndoRecords(platform::FileSystem& files, RecordPlace place)
     : files_(files), place_(std::move(place)) {}
 
 void UndoRecords::Raise(const std::string& name, int code) const {
-    throw ERecordError("Sicherung " + Quoted(name) + ": " + EInOutError::MessageFor(code));
+    throw ERecordError(MessageWith(messages::kRecordFailed, {name, EInOutError::MessageFor(code)}));
 }
 
 std::string UndoRecords::Folder() {
@@ -155,8 +154,8 @@ std::vector<UndoRecords::Numbered> UndoRecords::Listed(const std::string& folder
     std::vector<std::string> names;
     const platform::IoCode code = files_.ListFiles(folder, names);
     if (code != 0 && code != 2 && code != 3) {  // no folder yet: no records
-        throw ERecordError("Ordner für Sicherungen " + Quoted(folder) + ": " +
-                           EInOutError::MessageFor(code));
+        throw ERecordError(
+            MessageWith(messages::kRecordFolderFailed, {folder, EInOutError::MessageFor(code)}));
     }
     std::vector<Numbered> records;
     for (const std::string& name : names) {
@@ -177,8 +176,8 @@ std::unique_ptr<OpenRecord> UndoRecords::Create(const InstanceLock&, ReportType 
     const std::string folder = platform::JoinPath(programFolder, kRecordFolder);
     for (const std::string& each : {programFolder, folder}) {
         if (const platform::IoCode code = files_.CreateFolder(each); code != 0) {
-            throw ERecordError("Ordner für Sicherungen " + Quoted(each) + ": " +
-                               EInOutError::MessageFor(code));
+            throw ERecordError(
+                MessageWith(messages::kRecordFolderFailed, {each, EInOutError::MessageFor(code)}));
         }
     }
     const std::vector<Numbered> existing = Listed(folder, type);
@@ -222,13 +221,12 @@ std::unique_ptr<OpenRecord> UndoRecords::Create(const InstanceLock&, ReportType 
 namespace {
 
 [[noreturn]] void RaiseNotWhole(const std::string& name) {
-    throw ERecordError("Sicherung " + Quoted(name) + " ist unvollständig");
+    throw ERecordError(MessageWith(messages::kRecordIncomplete, {name}));
 }
 
 void RaiseUnlessOurs(const std::string& name, const RecordParser& parser) {
     if (parser.Current() == RecordParser::Verdict::NotOurs) {
-        throw ERecordError("Sicherung " + Quoted(name) +
-                           ": keine Rückgängig-Datei von TW-ReportDef-Saver");
+        throw ERecordError(MessageWith(messages::kNotOurRecord, {name}));
     }
 }
 
@@ -257,7 +255,7 @@ void UndoRecords::Parse(const std::string& name, RecordParser& parser, bool head
         }
         file.Release();
     } catch (const EInOutError& e) {
-        throw ERecordError("Sicherung " + Quoted(name) + ": " + e.Message());
+        throw ERecordError(MessageWith(messages::kRecordFailed, {name, e.Message()}));
     }
 }
 

@@ -7,13 +7,14 @@
 
 #include "exception.h"
 #include "registry_limits.h"
+#include "registry_messages.h"
 
 namespace tw {
 
 namespace {
 
 [[noreturn]] void RaiseNotSet(const std::string& name) {
-    throw ERegistryException("Konnte Daten für '" + name + "' nicht setzen");
+    throw ERegistryException(MessageWith(messages::kCouldNotSetData, {name}));
 }
 
 // Resolves `path` and opens it with `open` (from-key, rest of path); on success the
@@ -75,7 +76,7 @@ std::string RegistryAccessor::ReadValue(const std::string& name) {
     std::uint32_t type = kRegNone;
     const ValueRead read = ReadWholeValue(*currentKey_, name, type, data);
     if (read == ValueRead::Failed) {
-        throw ERegistryException("Konnte Daten für '" + name + "' nicht holen");
+        throw ERegistryException(MessageWith(messages::kCouldNotGetData, {name}));
     }
     // The size test comes before the type test: a value of any type without data reads
     // as empty text.
@@ -83,7 +84,7 @@ std::string RegistryAccessor::ReadValue(const std::string& name) {
         return {};
     }
     if (type != kRegSz && type != kRegExpandSz) {
-        throw ERegistryException("Ungültiger Datentyp für '" + name + "'");
+        throw ERegistryException(MessageWith(messages::kInvalidDataType, {name}));
     }
     if (const auto nul = data.find('\0'); nul != std::string::npos) {
         data.resize(nul);

@@ -5,12 +5,11 @@
 #include <new>
 #include <string_view>
 
+#include "common_messages.h"
+#include "registry_messages.h"
+
 namespace tw {
 namespace {
-
-std::string InSingleQuotes(std::string_view name) {
-    return "'" + std::string(name) + "'";
-}
 
 std::string LastName(const std::string& key) {
     const std::size_t separator = key.rfind('\\');
@@ -29,21 +28,21 @@ std::string FailureOf(const std::vector<Change>& changes, std::size_t at, bool b
     const Change& change = changes[at];
     const bool exists = back ? change.before.exists : change.after.exists;
     if (change.value) {
-        return "Konnte Daten für " + InSingleQuotes(*change.value) +
-               (exists ? " nicht setzen" : " nicht löschen");
+        return MessageWith(exists ? messages::kCouldNotSetData : messages::kCouldNotDeleteData,
+                           {*change.value});
     }
     if (!exists) {
-        return "Konnte Schlüssel " + InSingleQuotes(LastName(change.key)) + " nicht löschen";
+        return MessageWith(messages::kCouldNotDeleteKey, {LastName(change.key)});
     }
     if (back) {
-        return "Konnte Schlüssel " + InSingleQuotes(LastName(change.key)) + " nicht anlegen";
+        return MessageWith(messages::kCouldNotMakeKey, {LastName(change.key)});
     }
     for (std::size_t next = at + 1; next < changes.size(); ++next) {
         if (changes[next].value && IsAtOrBelow(changes[next].key, change.key)) {
-            return "Konnte Daten für " + InSingleQuotes(*changes[next].value) + " nicht setzen";
+            return MessageWith(messages::kCouldNotSetData, {*changes[next].value});
         }
     }
-    return "Konnte Schlüssel " + InSingleQuotes(LastName(change.key)) + " nicht anlegen";
+    return MessageWith(messages::kCouldNotMakeKey, {LastName(change.key)});
 }
 
 // Makes one change after another, keeping the last key opened for values, since most
@@ -122,7 +121,7 @@ struct Failed {
 };
 
 std::string FailureOf(const std::vector<Change>& changes, const Failed& failed, bool back) {
-    return failed.how == Made::OutOfMemory ? "Zu wenig Arbeitsspeicher"
+    return failed.how == Made::OutOfMemory ? std::string(messages::kOutOfMemory)
                                            : FailureOf(changes, failed.at, back);
 }
 
