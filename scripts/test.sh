@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the four trees and runs every test: the native
-# ones under the sanitizers, the Windows ones under Wine (64-bit, then 32-bit where
+# ones under the sanitizers, the Windows ones under Wine (64-bit, and beside it 32-bit where
 # 32-bit Wine runs; elsewhere those are listed as skipped), and each fuzz target for a
 # bounded time. Exits non-zero on any failure; lists every skipped test with its reason.
 # Extra arguments go to ctest, e.g.  scripts/test.sh -R report_save
@@ -17,10 +17,10 @@ started=$(date +%s)
 # time; at the lowest priority, so the windows' timing is not theirs to disturb.
 # The 32-bit tree builds from the start at the lowest priority too, on what the rest
 # leaves idle: first its program, which the 64-bit tests read (program.ready says it is
-# there), then its tests, which run last; those only where 32-bit programs run at all
-# (elsewhere wine-run.sh skips each 32-bit test program with the reason, and building
-# them would only cost time). Where the script has to wait for the build, it is
-# raised to the normal priority for that wait (root may; others wait longer). It runs
+# there), then its tests, which run beside the 64-bit ones; those only where 32-bit
+# programs run at all (elsewhere wine-run.sh skips each 32-bit test program with the
+# reason, and building them would only cost time). Once the script has to wait for
+# the program, it is raised to the normal priority (root may; others wait longer). It runs
 # as a process group of its own (job control, set -m), so that renice reaches every
 # compiler it starts; not in a session of its own (setsid), since the kernel's autogroup
 # would then share the cores equally between the sessions, whatever their nice values.
@@ -54,27 +54,42 @@ nice -n 19 bash -c 'scripts/build.sh fuzz && ctest --test-dir build/fuzz --outpu
   -j "$(nproc)" "$@"' fuzz "$@" > build/fuzz/ctest.log 2>&1 &
 fuzz=$!
 
-echo "== windows tests"
+# The Windows trees' tests run side by side: most of their time is spent waiting on
+# Wine and the windows, and each test has a prefix and a display of its own. The 64-bit
+# tests start once their tree, the 32-bit program (which they read) and the prefix
+# template are there; the 32-bit tests beside them once theirs is built.
+windows_status=0
 if wait $windows_build; then
   priority32 0
   while [ ! -e build/windows32/program.ready ] && kill -0 $windows32_build 2>/dev/null; do
     sleep 1
   done
-  priority32 19
   wait $template
-  ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" || status=1
+  ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" \
+    >build/windows/ctest.log 2>&1 &
+  windows_tests=$!
 else
-  cat build/windows/build.log
-  status=1
+  cp build/windows/build.log build/windows/ctest.log
+  windows_status=1
+  windows_tests=
 fi
-echo "== windows32 tests"
+windows32_status=0
 priority32 0
 if wait $windows32_build; then
-  ctest --test-dir build/windows32 --output-on-failure -j "$(nproc)" "$@" || status=1
+  ctest --test-dir build/windows32 --output-on-failure -j "$(nproc)" "$@" \
+    >build/windows32/ctest.log 2>&1 || windows32_status=1
 else
-  cat build/windows32/build.log
-  status=1
+  cp build/windows32/build.log build/windows32/ctest.log
+  windows32_status=1
 fi
+if [ -n "$windows_tests" ]; then
+  wait $windows_tests || windows_status=1
+fi
+echo "== windows tests"
+cat build/windows/ctest.log
+echo "== windows32 tests"
+cat build/windows32/ctest.log
+[ $windows_status = 0 ] && [ $windows32_status = 0 ] || status=1
 echo "== fuzz tests"
 wait $fuzz || status=1
 cat build/fuzz/ctest.log
