@@ -20,6 +20,9 @@ namespace tw::app {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// The title of the box that shows a usage error nobody could read on standard error: the
+// program's name, as on every box of the window.
+constexpr char kBoxTitle[] = "TW-ReportDef-Saver";
 
 void ReportError(std::string_view message) {
     CommandLineStreams::WriteError(ErrorBoxText(message) + std::string(kLineEnd));
@@ -177,6 +180,12 @@ int Run(const std::vector<std::wstring>& arguments) {
     } catch (const EUsageError& e) {
         CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
                                        std::string(UsageText()));
+        if (!CommandLineStreams::ErrorHasReader()) {
+            // Started from Explorer with what it cannot use (a folder or two files dropped
+            // onto its icon): the message would reach no one, and the start would end
+            // without a word.
+            ShowErrorBox(nullptr, kBoxTitle, e.Message());
+        }
         AppendRunLog(LogFileNamed(ansiArguments),
                      {TypeRun{request, RunOutcome{kExitUsage, e.Message(), std::nullopt}}});
         return kExitUsage;
