@@ -40,10 +40,10 @@ TEST(EntryLineTest, ALineCountsWhereItHasEightQuotedFieldsAndASlotFrom0To37) {
         {R"("-1","Nummer","1","1","Nr.","4","Arial","8")", false},
         {R"("1a","Nummer","1","1","Nr.","4","Arial","8")", false},
         {R"("100","Nummer","1","1","Nr.","4","Arial","8")", false},
-        {R"("0","Nummer","1","1","Nr.","4","Arial")", false},  // seven fields
+        {R"("0","Nummer","1","1","Nr.","4","Arial")", false},     // seven fields
         {R"("0","Nummer","1","1","Nr.","4","Arial","8)", false},  // no closing quote
         {R"(0","Nummer","1","1","Nr.","4","Arial","8")", false},  // no opening quote
-        {R"("0","Nummer","1","1","Nr.","4","Arial",")", false},  // the quote ends the separator
+        {R"("0","Nummer","1","1","Nr.","4","Arial",")", false},   // the quote ends the separator
         {R"("0","Nummer","1","1","Nr.","4","Arial","8" )", false},
         {"Hallo Welt", false},
         {"\"", false},

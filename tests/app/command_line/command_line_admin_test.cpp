@@ -266,8 +266,9 @@ TEST_F(AdminTest, AllTypesLogALineForEveryTypeASkippedOneToo) {
     ASSERT_EQ(lines.size(), 3u) << ReadFileBytes(log);
     const std::vector<std::vector<std::string>> expected = {
         {"/compare", "Tabelle", folder_ / "Tabelle.twr", "0", "0",
-         "Verglichen: " + Quoted(folder_ / "Tabelle.twr") + " -> Report-Typ Tabelle, keine "
-                                                            "\xC4nderung."},
+         "Verglichen: " + Quoted(folder_ / "Tabelle.twr") +
+             " -> Report-Typ Tabelle, keine "
+             "\xC4nderung."},
         {"/compare", "Liste", folder_ / "Liste.twr", "-", "",
          "Report-Typ Liste \xFC"
          "bersprungen: " +

@@ -342,8 +342,8 @@ TEST_F(CommandLineProgramTest, AFileThatIsNoLayoutFileIsRefusedByLoadAndCompare)
     EXPECT_TRUE(registry_->ValueNames(tableProperties).empty());
     EXPECT_FALSE(std::filesystem::exists(appData.Path() / "TW-ReportDef-Saver"));
 
-    tw::test::WriteFileBytes(file, "Hallo Welt\r\n" +
-                                       Line({"3", "Band", "0", "0", "Bd.", "4", "Arial", "8"}));
+    tw::test::WriteFileBytes(
+        file, "Hallo Welt\r\n" + Line({"3", "Band", "0", "0", "Bd.", "4", "Arial", "8"}));
     const CommandLineRun run = RunCommandLine({"/load " + Quoted(file)});
     EXPECT_EQ(run.exitCode, 0u) << run.error;
     EXPECT_EQ(registry_->GetString(tableProperties, "3"), "Band-0");

@@ -89,8 +89,9 @@ TEST(EachTypeTest, AComparisonTakesTheFilesThereAreEachBehindItsHeading) {
               (std::vector<std::string>{kTable + "|Tabelle", kComic + "|Einzel-Comic"}));
     EXPECT_EQ(runner.output, "Report-Typ Tabelle:\r\nlines of " + kTable +
                                  "\r\nReport-Typ Einzel-Comic:\r\nlines of " + kComic + "\r\n");
-    const std::string skipped = "Report-Typ Liste \xFC"
-                                "bersprungen: \"v\\Liste.twr\" nicht gefunden.";
+    const std::string skipped =
+        "Report-Typ Liste \xFC"
+        "bersprungen: \"v\\Liste.twr\" nicht gefunden.";
     EXPECT_EQ(runner.error, skipped + "\r\n");
     // The skipped type has its run too, in its place, with the line it showed; it does
     // not count for the exit code.

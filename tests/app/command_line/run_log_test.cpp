@@ -91,10 +91,13 @@ TEST(RunLogTest, ALineHoldsNineFieldsInItsOrder) {
          "2026-03-04T09:05:07+01:00\tPC-17\tanna\t/save\tTabelle\t\t0\t\tGespeichert.\r\n"},
         // A type that /type Alle skipped: no exit code, no changes, the line it showed.
         {{listInFolder,
-          {kExitDone, "Report-Typ Liste \xFC" "bersprungen: \"v\\Liste.twr\" nicht gefunden.",
+          {kExitDone,
+           "Report-Typ Liste \xFC"
+           "bersprungen: \"v\\Liste.twr\" nicht gefunden.",
            std::nullopt, true}},
          "2026-03-04T09:05:07+01:00\tPC-17\tanna\t/load\tListe\tv\\Liste.twr\t-\t\t"
-         "Report-Typ Liste \xFC" "bersprungen: \"v\\Liste.twr\" nicht gefunden.\r\n"},
+         "Report-Typ Liste \xFC"
+         "bersprungen: \"v\\Liste.twr\" nicht gefunden.\r\n"},
         {{folder, {kExitFailed, "Im Ordner \"v\" fehlen ...", std::nullopt}},
          "2026-03-04T09:05:07+01:00\tPC-17\tanna\t/load\tAlle\tv\t1\t\t"
          "Im Ordner \"v\" fehlen ...\r\n"},
