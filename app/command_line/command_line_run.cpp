@@ -23,6 +23,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The title of the box that shows a usage error nobody could read on standard error: the
 // program's name, as on every box of the window.
 constexpr char kBoxTitle[] = "TW-ReportDef-Saver";
+// Behind the reason why a step's record could not be written: nothing changed, and the
+// way on without a record, for the step that was asked for.
+constexpr char kLoadNotKept[] = ". Nichts geladen; ohne Sicherung laden mit /nobackup";
+constexpr char kUndoNotKept[] =
+    ". Nichts zurückgenommen; ohne Sicherung zurücknehmen mit /undo /nobackup";
 
 void ReportError(std::string_view message) {
     CommandLineStreams::WriteError(ErrorBoxText(message) + std::string(kLineEnd));
@@ -55,7 +60,9 @@ Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
                 ? steps.Undo(request.type, policy)
                 : steps.Load(request.fileName, request.type, policy, PropertiesKeyFor(request));
     } catch (const ERecordNotKept& e) {
-        throw Exception(e.Message() + ". Nichts geladen; ohne Sicherung laden mit /nobackup");
+        throw Exception(e.Message() + (request.action == CommandLineRequest::Action::Undo
+                                           ? kUndoNotKept
+                                           : kLoadNotKept));
     } catch (const EStepFailed& e) {
         // Nothing changed, where all that was written was put back.
         throw Exception(e.PutBack() ? e.Message() + ". Nichts geändert" : e.Message());
