@@ -257,6 +257,7 @@ TEST_F(AdminTest, FourProgramsLoggingAtOnceLeaveEveryLineWhole) {
 TEST_F(AdminTest, AllTypesLogALineForEveryTypeASkippedOneToo) {
     const std::string folder = folder_.Path().string();
     ASSERT_EQ(RunCommandLine({"/save " + Quoted(folder) + " /type Alle /q"}).exitCode, 0u);
+    ASSERT_EQ(RunCommandLine({"/load " + Quoted(folder_ / "Tabelle.twr") + " /q"}).exitCode, 0u);
     std::filesystem::remove(folder_ / "Liste.twr");
     const std::string log = folder_ / "protokoll.txt";
     const CommandLineRun run =

@@ -290,7 +290,8 @@ TEST_F(CommandLineProgramTest, EveryFailureReachesStandardErrorAsTheErrorBoxShow
         {"load: an entry key that cannot be created", "/load " + Quoted(file),
          [&] {
              registry_->CreateKey(tableProperties);
-             tw::test::WriteFileBytes(file, Line({"0", std::string(300, 'K'), "1"}));
+             tw::test::WriteFileBytes(
+                 file, Line({"0", std::string(300, 'K'), "1", "1", "K", "4", "Arial", "8"}));
          },
          "Konnte Daten f\xFCr 'Bold' nicht setzen."},
         {"load: no standard input", "/load \"\"", [&] { registry_->CreateKey(tableProperties); },
