@@ -164,7 +164,7 @@ int Run() {
     // The program's quoted name, then everything behind this one's name as it was.
     if (!commandLine.Append(L"\"") || !commandLine.Append(program.Get()) ||
         !commandLine.Append(L"\"") || !commandLine.Append(rest)) {
-        WriteError(L"TW-ReportDef-Saver.com: Die Kommandozeile ist zu lang.");
+        WriteError(L"TW-ReportDef-Saver.com: Die Befehlszeile ist zu lang.");
         return kExitFailed;
     }
 
