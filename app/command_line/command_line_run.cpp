@@ -187,14 +187,14 @@ int Run(const std::vector<std::wstring>& arguments) {
     } catch (const EUsageError& e) {
         CommandLineStreams::WriteError(e.Message() + std::string(kLineEnd) + std::string(kLineEnd) +
                                        std::string(UsageText()));
+        AppendRunLog(LogFileNamed(ansiArguments),
+                     {TypeRun{request, RunOutcome{kExitUsage, e.Message(), std::nullopt}}});
         if (!CommandLineStreams::ErrorHasReader()) {
             // Started from Explorer with what it cannot use (a folder or two files dropped
             // onto its icon): the message would reach no one, and the start would end
-            // without a word.
+            // without a word. The log is written first: the box waits for a click.
             ShowErrorBox(nullptr, kBoxTitle, e.Message());
         }
-        AppendRunLog(LogFileNamed(ansiArguments),
-                     {TypeRun{request, RunOutcome{kExitUsage, e.Message(), std::nullopt}}});
         return kExitUsage;
     }
     if (request.action == CommandLineRequest::Action::Help) {
