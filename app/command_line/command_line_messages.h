@@ -42,6 +42,7 @@ namespace tw::messages {
     X(kAlreadyApplied, "Übersprungen: \"%s\" -> Report-Typ %s, schon angewendet.") \
     X(kLoadedNotMarked, "Geladen, aber nicht als angewendet vermerkt: %s") \
     X(kNothingLoadedTryNoBackup, "%s. Nichts geladen; ohne Sicherung laden mit /nobackup") \
+    X(kNothingUndoneTryNoBackup, "%s. Nichts zurückgenommen; ohne Sicherung zurücknehmen mit /undo /nobackup") \
     X(kNothingChangedAfter, "%s. Nichts geändert") \
     X(kTypeSkipped, "Report-Typ %s übersprungen: \"%s\" nicht gefunden.") \
     X(kNoTypeFile, "Im Ordner \"%s\" fehlen Tabelle.twr, Liste.twr und Einzel-Comic.twr.") \

@@ -14,6 +14,7 @@
 #include "load_comparison.h"
 #include "registry_store_win32.h"
 #include "report_transfer.h"
+#include "program_name.h"
 #include "run_log.h"
 #include "standard_handles.h"
 
@@ -53,7 +54,10 @@ Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
                 ? steps.Undo(request.type, policy)
                 : steps.Load(request.fileName, request.type, policy, PropertiesKeyFor(request));
     } catch (const ERecordNotKept& e) {
-        throw Exception(MessageWith(messages::kNothingLoadedTryNoBackup, {e.Message()}));
+        throw Exception(MessageWith(request.action == CommandLineRequest::Action::Undo
+                                        ? messages::kNothingUndoneTryNoBackup
+                                        : messages::kNothingLoadedTryNoBackup,
+                                    {e.Message()}));
     } catch (const EStepFailed& e) {
         // Nothing changed, where all that was written was put back.
         throw Exception(e.PutBack() ? MessageWith(messages::kNothingChangedAfter, {e.Message()})
@@ -181,6 +185,12 @@ int Run(const std::vector<std::wstring>& arguments) {
                                        std::string(UsageText()));
         AppendRunLog(LogFileNamed(ansiArguments),
                      {TypeRun{request, RunOutcome{kExitUsage, e.Message(), std::nullopt}}});
+        if (!CommandLineStreams::ErrorHasReader()) {
+            // Started from Explorer with what it cannot use (a folder or two files dropped
+            // onto its icon): the message would reach no one, and the start would end
+            // without a word. The log is written first: the box waits for a click.
+            ShowErrorBox(nullptr, kApplicationTitle, e.Message());
+        }
         return kExitUsage;
     }
     if (request.action == CommandLineRequest::Action::Help) {

@@ -56,13 +56,16 @@ std::vector<TypeRun> RunEachType(const CommandLineRequest& request, EachTypeRunn
     const bool save = request.action == CommandLineRequest::Action::Save;
     const bool compare = request.action == CommandLineRequest::Action::Compare;
     std::vector<TypeRun> runs;
+    bool anyRan = false;
     for (const ReportType type : kEveryType) {
         CommandLineRequest one = request;
         one.allTypes = false;
         one.type = type;
         one.fileName = TypeFileIn(request.fileName, type);
         if (!save && !runner.FileExists(one.fileName)) {
-            runner.WriteError(MissingTypeMessage(one) + "\r\n");
+            RunOutcome skipped{kExitDone, MissingTypeMessage(one), std::nullopt, true};
+            runner.WriteError(skipped.message + "\r\n");
+            runs.push_back(TypeRun{std::move(one), std::move(skipped)});
             continue;
         }
         if (compare) {
@@ -70,8 +73,9 @@ std::vector<TypeRun> RunEachType(const CommandLineRequest& request, EachTypeRunn
         }
         RunOutcome outcome = runner.Run(one);
         runs.push_back(TypeRun{std::move(one), std::move(outcome)});
+        anyRan = true;
     }
-    if (runs.empty()) {
+    if (!anyRan) {
         RunOutcome nothing{kExitFailed, NoTypeFileMessage(request.fileName), std::nullopt};
         runner.WriteError(nothing.message + "\r\n");
         runs.push_back(TypeRun{request, std::move(nothing)});
@@ -82,7 +86,7 @@ std::vector<TypeRun> RunEachType(const CommandLineRequest& request, EachTypeRunn
 int WorstExitCode(const std::vector<TypeRun>& runs) {
     int worst = kExitDone;
     for (const TypeRun& run : runs) {
-        if (Badness(run.outcome.exitCode) > Badness(worst)) {
+        if (!run.outcome.skipped && Badness(run.outcome.exitCode) > Badness(worst)) {
             worst = run.outcome.exitCode;
         }
     }

@@ -36,11 +36,13 @@ class EachTypeRunner {
 // Runs `request` once, or with /type Alle once for each report type in the window's
 // order. /save writes all three files; /load and /compare take each file that exists,
 // name each missing one on standard error, and fail where none exists at all; each
-// comparison's lines follow TypeHeading. Returns each type's run (a failure for the
-// folder as a whole counts as a run of its own), in order.
+// comparison's lines follow TypeHeading. Returns each type's run, a skipped one too
+// (RunOutcome::skipped, with the message it showed), in order; a failure for the folder
+// as a whole counts as a run of its own, behind them.
 std::vector<TypeRun> RunEachType(const CommandLineRequest& request, EachTypeRunner& runner);
 
-// The exit code of all the runs together: the worst, 1 before 3 before 0.
+// The exit code of all the runs together: the worst, 1 before 3 before 0; a skipped
+// type does not count.
 int WorstExitCode(const std::vector<TypeRun>& runs);
 
 }  // namespace tw::app

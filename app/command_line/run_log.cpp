@@ -7,6 +7,9 @@
 namespace tw::app {
 namespace {
 
+// The exit field of a report type that /type Alle skipped: it has no exit code.
+constexpr char kSkippedExitField[] = "-";
+
 std::string TwoDigits(int number) {
     return PaddedNumber(number, 2);
 }
@@ -72,7 +75,7 @@ std::string RunLogLine(const RunLogStamp& stamp, const TypeRun& run) {
         usageError ? std::string() : RunLogAction(run.request),
         usageError ? std::string() : TypeField(run.request),
         usageError ? std::string() : run.request.fileName,
-        std::to_string(run.outcome.exitCode),
+        run.outcome.skipped ? std::string(kSkippedExitField) : std::to_string(run.outcome.exitCode),
         run.outcome.changes ? std::to_string(*run.outcome.changes) : std::string(),
         run.outcome.message,
     };

@@ -39,7 +39,8 @@ std::string RunLogAction(const CommandLineRequest& request);
 // One line, ended by CR LF, of nine fields separated by tabs: time, computer, user,
 // action, report type, file, exit code, number of changes, message. A usage error (exit
 // code 2) leaves action, type and file empty, the file is empty for a standard stream,
-// and the changes are empty where a run has none to count.
+// and the changes are empty where a run has none to count. A report type that /type Alle
+// skipped has "-" for its exit code and the line it showed as its message.
 std::string RunLogLine(const RunLogStamp& stamp, const TypeRun& run);
 
 }  // namespace tw::app

@@ -16,6 +16,9 @@ struct RunOutcome {
     std::string message;
     // The changes a load made or a comparison found; none for a save or a usage error.
     std::optional<std::size_t> changes;
+    // A report type that /type Alle skipped (its file is missing): it ran nothing, has
+    // no exit code of its own and does not count for the call's; the log says so.
+    bool skipped = false;
 };
 
 // One report type's run: the request as it ran (with /type Alle, the type's own file),

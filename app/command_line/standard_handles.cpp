@@ -103,4 +103,8 @@ void CommandLineStreams::WriteError(std::string_view text) noexcept {
     Write(STD_ERROR_HANDLE, text);
 }
 
+bool CommandLineStreams::ErrorHasReader() noexcept {
+    return IsUsable(GetStdHandle(STD_ERROR_HANDLE));
+}
+
 }  // namespace tw::app

@@ -34,6 +34,10 @@ class CommandLineStreams {
     // where the stream is missing.
     static void WriteOutput(std::string_view text) noexcept;
     static void WriteError(std::string_view text) noexcept;
+    // Whether standard error goes anywhere (a file, a pipe, NUL, a console, also one
+    // attached to here): not for a program started from Explorer, where what it writes
+    // there nobody reads.
+    static bool ErrorHasReader() noexcept;
 
   private:
     struct Replaced {

@@ -14,7 +14,7 @@ struct CompanionCatalogueEntry {
 // clang-format off
 #define TW_COMPANION_MESSAGES(X) \
     X(kOwnNameTooLong, "TW-ReportDef-Saver.com: Der eigene Dateiname ist zu lang.") \
-    X(kCompanionLineTooLong, "TW-ReportDef-Saver.com: Die Kommandozeile ist zu lang.") \
+    X(kCompanionLineTooLong, "TW-ReportDef-Saver.com: Die Befehlszeile ist zu lang.") \
     X(kProgramNotStarted, "TW-ReportDef-Saver.com: Konnte \"%s\" nicht starten.") \
     X(kWindowsErrorNumber, "Windows-Fehler %s.")
 // clang-format on

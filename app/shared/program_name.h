@@ -8,6 +8,10 @@
 
 namespace tw::app {
 
+// The program's name as the task bar and every box show it, the window's and the command
+// line's alike.
+inline constexpr char kApplicationTitle[] = "TW-ReportDef-Saver";
+
 // The offset of the first character behind the program's name in the `size` characters
 // of `line` (ANSI or UTF-16). The name knows no escapes: starting with a double quote it
 // runs to the next one, which is its last character; else it ends before the first

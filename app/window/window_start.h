@@ -8,10 +8,10 @@
 #include <string>
 
 #include "file_to_open.h"
+#include "program_name.h"
 
 namespace tw::app {
 
-inline constexpr char kApplicationTitle[] = "TW-ReportDef-Saver";
 inline constexpr int kStartFailed = 1;
 
 // Runs the window shown as `showCommand` asks (WinMain's nCmdShow), with the name of

@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "operations_messages.h"
 #include "registry_messages.h"
+#include "report_definition.h"
 #include "report_transfer.h"
 
 namespace tw {
@@ -105,7 +106,10 @@ std::size_t RehearseLoad(RegistryStore& registry, platform::FileSystem& files,
             recording.CreateKey(nullptr, PropertiesKeyPath(type));
         }
         // Gone before the changes are taken: the entry of the last line holds its texts.
-        lines = ReportTransfer(recording, files).Load(fileName, type);
+        lines = ReportTransfer(recording, files).LoadDefinition(fileName, type);
+    } catch (const ENotReportDefinition&) {
+        changes.clear();  // refused whole: nothing of it would be written
+        throw;
     } catch (...) {
         take();
         throw;

@@ -31,7 +31,8 @@ enum class PropertiesKey { MustExist, CreateWhereMissing };
 // exception is raised. Of the keys that CreateWhereMissing makes, only those from the
 // report type's own key down are changes of the load: the keys above it ("Settings" and
 // its parents) are shared with the host's other settings; they are made with the type's
-// key and stay, also where the load is taken back.
+// key and stay, also where the load is taken back. A file with lines and no entry line
+// raises ENotReportDefinition (report_definition.h), with no changes.
 std::size_t RehearseLoad(RegistryStore& registry, platform::FileSystem& files,
                          const std::string& fileName, ReportType type,
                          std::vector<RegistryChange>& changes,

@@ -10,6 +10,8 @@ namespace tw::messages {
 // clang-format off
 #define TW_OPERATIONS_MESSAGES(X) \
     X(kCouldNotReadKey, "Konnte Schlüssel '%s' nicht lesen") \
+    X(kNoReportDefinition, "\"%s\" ist keine Layout-Datei dieses Programms") \
+    X(kStandardInputNoReportDefinition, "Die Standardeingabe ist keine Layout-Datei dieses Programms") \
     X(kNotPutBackRecordKept, "%s. Auch das Zurücknehmen misslang (%s); den alten Stand hält \"%s\", der nächste Start stellt ihn wieder her") \
     X(kNotPutBackPartlyChanged, "%s. Auch das Zurücknehmen misslang (%s): Das Layout ist nur zum Teil geändert") \
     X(kLoadRecovered, "Abgebrochenes Laden von \"%s\" zurückgenommen: Report-Typ %s ist wie vorher.") \

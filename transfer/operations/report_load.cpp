@@ -5,6 +5,7 @@
 #include <new>
 
 #include "exception.h"
+#include "report_definition.h"
 #include "report_transfer.h"
 #include "scope_exit.h"
 
@@ -13,14 +14,23 @@ namespace tw {
 std::size_t ReportTransfer::Load(const std::string& fileName, ReportType type,
                                  const std::function<void()>& beforeFirstWrite) {
     try {
-        return LoadLines(fileName, type, beforeFirstWrite);
+        return LoadLines(fileName, type, beforeFirstWrite, EntryLines::Any);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+std::size_t ReportTransfer::LoadDefinition(const std::string& fileName, ReportType type) {
+    try {
+        return LoadLines(fileName, type, {}, EntryLines::AtLeastOne);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
 }
 
 std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType type,
-                                      const std::function<void()>& beforeFirstWrite) {
+                                      const std::function<void()>& beforeFirstWrite,
+                                      EntryLines entryLines) {
     BeginTransfer(type);
     const ScopeExit release([&] { EndTransfer(); });
     // Never created: without the key the first slot write fails, before anything else
@@ -32,6 +42,7 @@ std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType ty
     textFile_.IOTest();
 
     std::size_t lines = 0;
+    bool entryLineRead = entryLines == EntryLines::Any;  // none needed there
     for (;;) {
         const bool atEnd = textFile_.EndOfFile();
         textFile_.IOTest();
@@ -45,29 +56,66 @@ std::size_t ReportTransfer::LoadLines(const std::string& fileName, ReportType ty
             std::string longLine;
             const std::string_view line = textFile_.ReadLine(longLine);
             textFile_.IOTest();
+            entryLineRead = entryLineRead || IsEntryLine(line);
             ParseEntryLine(line, entry_);
         }
 
         if (lines == 0 && beforeFirstWrite && propertiesAccessor_->HasOpenKey()) {
             beforeFirstWrite();
         }
-        propertiesAccessor_->WriteValue(entry_.Position, entry_.PropertiesValue);
-        entryPath_.assign(basePath_).append(typeSegment_).append(entry_.FieldKey);
-        entryAccessor_->OpenOrCreateKey(entryPath_);
-        entryAccessor_->WriteValue(std::string(kBoldValue), entry_.Bold);
-        entryAccessor_->WriteValue(std::string(kCaptionValue), entry_.Caption);
-        if (type == ReportType::Table) {
-            entryAccessor_->WriteValue(std::string(kColWidthValue), entry_.ColWidth);
+        try {
+            StoreEntry(type);
+        } catch (const Exception&) {
+            // A file of junk fails here (an empty value name, a missing properties key)
+            // before its end: it is told as what it is, unless an entry line follows.
+            if (!entryLineRead && !EntryLineFollows()) {
+                throw ENotReportDefinition(fileName);
+            }
+            throw;
         }
-        entryAccessor_->WriteValue(std::string(kFontValue), entry_.Font);
-        entryAccessor_->WriteValue(std::string(kFontSizeValue), entry_.FontSize);
-        entryAccessor_->CloseKey();
         ++lines;
     }
 
     textFile_.Close();
     textFile_.IOTest();
+    if (!entryLineRead && lines > 0) {
+        throw ENotReportDefinition(fileName);
+    }
     return lines;
+}
+
+void ReportTransfer::StoreEntry(ReportType type) {
+    propertiesAccessor_->WriteValue(entry_.Position, entry_.PropertiesValue);
+    entryPath_.assign(basePath_).append(typeSegment_).append(entry_.FieldKey);
+    entryAccessor_->OpenOrCreateKey(entryPath_);
+    entryAccessor_->WriteValue(std::string(kBoldValue), entry_.Bold);
+    entryAccessor_->WriteValue(std::string(kCaptionValue), entry_.Caption);
+    if (type == ReportType::Table) {
+        entryAccessor_->WriteValue(std::string(kColWidthValue), entry_.ColWidth);
+    }
+    entryAccessor_->WriteValue(std::string(kFontValue), entry_.Font);
+    entryAccessor_->WriteValue(std::string(kFontSizeValue), entry_.FontSize);
+    entryAccessor_->CloseKey();
+}
+
+bool ReportTransfer::EntryLineFollows() {
+    try {
+        std::string longLine;
+        for (;;) {
+            const bool atEnd = textFile_.EndOfFile();
+            textFile_.IOTest();
+            if (atEnd) {
+                return false;
+            }
+            const std::string_view line = textFile_.ReadLine(longLine);
+            textFile_.IOTest();
+            if (IsEntryLine(line)) {
+                return true;
+            }
+        }
+    } catch (const EInOutError&) {
+        return true;  // the write's failure stands
+    }
 }
 
 }  // namespace tw

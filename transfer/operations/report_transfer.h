@@ -43,6 +43,14 @@ class ReportTransfer {
     std::size_t Load(const std::string& fileName, ReportType type,
                      const std::function<void()>& beforeFirstWrite = {});
 
+    // As Load, for a file that must be a layout file of this program
+    // (report_definition.h): where it has lines and none is an entry line, raises
+    // ENotReportDefinition once the last is read. Where a write fails before an entry
+    // line was read, the rest is read for one: without, ENotReportDefinition is raised,
+    // with one the write's failure. Against a recording store (the rehearsal) nothing is
+    // written before the refusal.
+    std::size_t LoadDefinition(const std::string& fileName, ReportType type);
+
     // Either raises EOutOfMemory where memory runs out, rather than going on with a
     // line or a text it could not hold.
 
@@ -51,8 +59,13 @@ class ReportTransfer {
 
   private:
     SaveResult SaveLines(const std::string& fileName, ReportType type);
+    enum class EntryLines { Any, AtLeastOne };
     std::size_t LoadLines(const std::string& fileName, ReportType type,
-                          const std::function<void()>& beforeFirstWrite);
+                          const std::function<void()>& beforeFirstWrite, EntryLines entryLines);
+    // Writes the entry of the line read into the registry.
+    void StoreEntry(ReportType type);
+    // Reads the rest of the file for an entry line; true also where it cannot be read on.
+    bool EntryLineFollows();
     // The working fields of one save or load of `type`: its paths and two accessors
     // with no key open yet. EndTransfer lets go of the accessors and the file, as every
     // save and load must however it ends.

@@ -252,6 +252,38 @@ TEST_F(AdminTest, FourProgramsLoggingAtOnceLeaveEveryLineWhole) {
     }
 }
 
+// With /type Alle the log has a line for every type in its order, a skipped one too: its
+// exit field "-", no changes, and the line it showed.
+TEST_F(AdminTest, AllTypesLogALineForEveryTypeASkippedOneToo) {
+    const std::string folder = folder_.Path().string();
+    ASSERT_EQ(RunCommandLine({"/save " + Quoted(folder) + " /type Alle /q"}).exitCode, 0u);
+    ASSERT_EQ(RunCommandLine({"/load " + Quoted(folder_ / "Tabelle.twr") + " /q"}).exitCode, 0u);
+    std::filesystem::remove(folder_ / "Liste.twr");
+    const std::string log = folder_ / "protokoll.txt";
+    const CommandLineRun run =
+        RunCommandLine({"/compare " + Quoted(folder) + " /type Alle /q /log " + Quoted(log)});
+    EXPECT_EQ(run.exitCode, 1u);  // the single comic has no properties key
+    const std::vector<std::string> lines = LinesOf(ReadFileBytes(log));
+    ASSERT_EQ(lines.size(), 3u) << ReadFileBytes(log);
+    const std::vector<std::vector<std::string>> expected = {
+        {"/compare", "Tabelle", folder_ / "Tabelle.twr", "0", "0",
+         "Verglichen: " + Quoted(folder_ / "Tabelle.twr") +
+             " -> Report-Typ Tabelle, keine "
+             "\xC4nderung."},
+        {"/compare", "Liste", folder_ / "Liste.twr", "-", "",
+         "Report-Typ Liste \xFC"
+         "bersprungen: " +
+             Quoted(folder_ / "Liste.twr") + " nicht gefunden."},
+        {"/compare", "Einzel-Comic", folder_ / "Einzel-Comic.twr", "1", "",
+         "Konnte Daten f\xFCr '0' nicht setzen."},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = FieldsOf(lines[i]);
+        ASSERT_EQ(fields.size(), 9u) << lines[i];
+        EXPECT_EQ(std::vector<std::string>(fields.begin() + 3, fields.end()), expected[i]);
+    }
+}
+
 // A log that cannot be written is a warning: the run itself went as it went.
 TEST_F(AdminTest, ALogThatCannotBeWrittenWarnsAndKeepsTheExitCode) {
     const std::string missing = folder_ / "fehlt\\log.txt";

@@ -19,6 +19,7 @@
 #include "command_line.h"
 #include "line_helpers.h"
 #include "registry_store.h"
+#include "scoped_environment.h"
 #include "table_layout_fixture.h"
 #include "temp_folder.h"
 #include "test_registry.h"
@@ -289,7 +290,8 @@ TEST_F(CommandLineProgramTest, EveryFailureReachesStandardErrorAsTheErrorBoxShow
         {"load: an entry key that cannot be created", "/load " + Quoted(file),
          [&] {
              registry_->CreateKey(tableProperties);
-             tw::test::WriteFileBytes(file, Line({"0", std::string(300, 'K'), "1"}));
+             tw::test::WriteFileBytes(
+                 file, Line({"0", std::string(300, 'K'), "1", "1", "K", "4", "Arial", "8"}));
          },
          "Konnte Daten f\xFCr 'Bold' nicht setzen."},
         {"load: no standard input", "/load \"\"", [&] { registry_->CreateKey(tableProperties); },
@@ -317,6 +319,69 @@ TEST_F(CommandLineProgramTest, EveryFailureReachesStandardErrorAsTheErrorBoxShow
         EXPECT_EQ(run.exitCode, 1u);
         EXPECT_EQ(run.error, "E/A-Fehler 32.\r\n");
         ExpectNoWindow(run);
+    }
+}
+
+// A file that is no layout file of this program (a letter, an undo record picked by
+// mistake): /load and /compare refuse it alike, naming it, with exit code 1; nothing is
+// written and no record kept. One entry line among the junk, and it loads as before.
+TEST_F(CommandLineProgramTest, AFileThatIsNoLayoutFileIsRefusedByLoadAndCompare) {
+    const std::string tableProperties = kSettings + "Table\\Properties";
+    registry_->CreateKey(tableProperties);
+    const std::string file = folder_ / "Hallo.txt";
+    tw::test::WriteFileBytes(file, "Hallo Welt\r\n");
+    const TempFolder appData;
+    const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+    for (const char* action : {"/load ", "/compare "}) {
+        SCOPED_TRACE(action);
+        const CommandLineRun run = RunCommandLine({action + Quoted(file)});
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error, Quoted(file) + " ist keine Layout-Datei dieses Programms.\r\n");
+        ExpectNoWindow(run);
+    }
+    EXPECT_TRUE(registry_->ValueNames(tableProperties).empty());
+    EXPECT_FALSE(std::filesystem::exists(appData.Path() / "TW-ReportDef-Saver"));
+
+    tw::test::WriteFileBytes(
+        file, "Hallo Welt\r\n" + Line({"3", "Band", "0", "0", "Bd.", "4", "Arial", "8"}));
+    const CommandLineRun run = RunCommandLine({"/load " + Quoted(file)});
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    EXPECT_EQ(registry_->GetString(tableProperties, "3"), "Band-0");
+    EXPECT_EQ(registry_->GetString(tableProperties, ""), "-");  // the junk line's, as before
+}
+
+// Started as Explorer starts it for a folder or two files dropped onto its icon, with no
+// standard handles and no console: the usage error, which nobody could read on standard
+// error, shows in a box, and the exit code stays 2. (With standard error redirected, as
+// above, no box.)
+TEST_F(CommandLineProgramTest, AWrongStartWithoutStandardErrorShowsItsUsageErrorInABox) {
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+        GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+        GTEST_SKIP() << "this process has a console, which the program would write to";
+    }
+    const std::string first = folder_ / "a.twr";
+    const std::string second = folder_ / "b.twr";
+    tw::test::WriteFileBytes(first, "");
+    tw::test::WriteFileBytes(second, "");
+    const std::string folder = folder_.Path().string();
+    const struct {
+        std::string arguments;
+        std::string text;
+    } cases[] = {
+        {Quoted(folder), "Unerwartetes Argument " + Quoted(folder) + "."},
+        {Quoted(first) + " " + Quoted(second), "Unerwartetes Argument " + Quoted(first) + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ChildProgram program(c.arguments, StandardHandles{});
+        const HWND box = program.Window("#32770", "TW-ReportDef-Saver");
+        ASSERT_NE(box, nullptr) << "no box";
+        EXPECT_TRUE(Answers(box)) << "the box waits for no input";
+        EXPECT_EQ(ReadMessageBox(box).text, c.text);
+        PressDialogButton(box, IDOK);
+        EXPECT_EQ(program.WatchUntilExit(std::chrono::seconds(10)), 2u);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_program.h"
+#include "file_conditions.h"
 #include "line_helpers.h"
 #include "registry_store.h"
 #include "report_transfer.h"
@@ -213,6 +214,25 @@ TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
     EXPECT_EQ(run.error, "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
     EXPECT_EQ(registry_.GetString(kTableProperties, "0"), "Neu-1");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// An undo whose own record cannot be written changes nothing and says how to go on
+// without one: with /undo, not with a load.
+TEST_F(CommandLineUndoTest, AnUndoWithoutItsOwnRecordChangesNothingAndSaysHowToGoOn) {
+    ASSERT_EQ(RunCommandLine({"/load " + Quoted(file_) + " /q"}).exitCode, 0u);
+    const tw::test::RegistryDump before = registry_.DumpAll();
+    const tw::test::FolderWithoutNewFiles noNewRecord(RecordFolder());
+    if (!noNewRecord.Active()) {
+        GTEST_SKIP() << noNewRecord.WhyNot();
+    }
+    const CommandLineRun run = RunCommandLine({"/undo"});
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::string way =
+        ". Nichts zur\xFC"
+        "ckgenommen; ohne Sicherung zur\xFC"
+        "cknehmen mit /undo /nobackup.\r\n";
+    EXPECT_TRUE(run.error.ends_with(way)) << run.error;
+    EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
 }
 
 // A value that is no text no longer stops a load: it is overwritten, and /undo brings it

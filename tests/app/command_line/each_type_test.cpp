@@ -89,10 +89,20 @@ TEST(EachTypeTest, AComparisonTakesTheFilesThereAreEachBehindItsHeading) {
               (std::vector<std::string>{kTable + "|Tabelle", kComic + "|Einzel-Comic"}));
     EXPECT_EQ(runner.output, "Report-Typ Tabelle:\r\nlines of " + kTable +
                                  "\r\nReport-Typ Einzel-Comic:\r\nlines of " + kComic + "\r\n");
-    EXPECT_EQ(runner.error,
-              "Report-Typ Liste \xFC"
-              "bersprungen: \"v\\Liste.twr\" nicht gefunden.\r\n");
-    EXPECT_EQ(runs.size(), 2u);
+    const std::string skipped =
+        "Report-Typ Liste \xFC"
+        "bersprungen: \"v\\Liste.twr\" nicht gefunden.";
+    EXPECT_EQ(runner.error, skipped + "\r\n");
+    // The skipped type has its run too, in its place, with the line it showed; it does
+    // not count for the exit code.
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_FALSE(runs[0].outcome.skipped);
+    EXPECT_TRUE(runs[1].outcome.skipped);
+    EXPECT_EQ(runs[1].request.type, ReportType::List);
+    EXPECT_EQ(runs[1].request.fileName, kList);
+    EXPECT_EQ(runs[1].outcome.message, skipped);
+    EXPECT_EQ(runs[1].outcome.changes, std::nullopt);
+    EXPECT_FALSE(runs[2].outcome.skipped);
     EXPECT_EQ(WorstExitCode(runs), kExitChanges);
 }
 
@@ -108,8 +118,15 @@ TEST(EachTypeTest, ALoadWithoutAnyFileFailsNamingTheFolder) {
     EXPECT_NE(runner.error.find("Im Ordner \"v\" fehlen Tabelle.twr, Liste.twr und "
                                 "Einzel-Comic.twr.\r\n"),
               std::string::npos);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_TRUE(runs[0].request.allTypes);  // the log names the folder as a whole
+    // A skipped run for each type, then the failure of the folder as a whole, which the
+    // log names as such.
+    ASSERT_EQ(runs.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(runs[i].outcome.skipped);
+        EXPECT_FALSE(runs[i].request.allTypes);
+    }
+    EXPECT_FALSE(runs[3].outcome.skipped);
+    EXPECT_TRUE(runs[3].request.allTypes);
     EXPECT_EQ(WorstExitCode(runs), kExitFailed);
 }
 
@@ -138,6 +155,10 @@ TEST(EachTypeTest, TheWorstExitCodeCountsAFailureBeforeChangesBeforeNone) {
         for (const int code : c.codes) {
             runs.push_back(TypeRun{CommandLineRequest{}, RunOutcome{code, "", std::nullopt}});
         }
+        EXPECT_EQ(WorstExitCode(runs), c.worst);
+        // A skipped type counts for nothing, whatever its outcome holds.
+        runs.push_back(
+            TypeRun{CommandLineRequest{}, RunOutcome{kExitFailed, "", std::nullopt, true}});
         EXPECT_EQ(WorstExitCode(runs), c.worst);
     }
 }

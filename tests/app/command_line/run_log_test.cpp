@@ -75,6 +75,10 @@ TEST(RunLogTest, ALineHoldsNineFieldsInItsOrder) {
     folder.action = CommandLineRequest::Action::Load;
     folder.allTypes = true;
     folder.fileName = "v";
+    CommandLineRequest listInFolder = folder;
+    listInFolder.allTypes = false;
+    listInFolder.type = ReportType::List;
+    listInFolder.fileName = "v\\Liste.twr";
     const struct {
         TypeRun run;
         std::string line;
@@ -85,6 +89,15 @@ TEST(RunLogTest, ALineHoldsNineFieldsInItsOrder) {
         // The standard stream has no name; a save counts no changes.
         {{save, {kExitDone, "Gespeichert.", std::nullopt}},
          "2026-03-04T09:05:07+01:00\tPC-17\tanna\t/save\tTabelle\t\t0\t\tGespeichert.\r\n"},
+        // A type that /type Alle skipped: no exit code, no changes, the line it showed.
+        {{listInFolder,
+          {kExitDone,
+           "Report-Typ Liste \xFC"
+           "bersprungen: \"v\\Liste.twr\" nicht gefunden.",
+           std::nullopt, true}},
+         "2026-03-04T09:05:07+01:00\tPC-17\tanna\t/load\tListe\tv\\Liste.twr\t-\t\t"
+         "Report-Typ Liste \xFC"
+         "bersprungen: \"v\\Liste.twr\" nicht gefunden.\r\n"},
         {{folder, {kExitFailed, "Im Ordner \"v\" fehlen ...", std::nullopt}},
          "2026-03-04T09:05:07+01:00\tPC-17\tanna\t/load\tAlle\tv\t1\t\t"
          "Im Ordner \"v\" fehlen ...\r\n"},

@@ -10,6 +10,9 @@ three times as three logons of one user would run it:
 2. the second changes nothing (not a value, not a backup) and says so in the log;
 3. a change the user makes after that survives the third run.
 
+And once with the program missing, as where its share is down: the script writes a line
+of its own for each report type and returns error level 1.
+
 Runs inside `wine-run.sh --linux`, which provides the prefix, the screen and a
 wineserver that stays up between the runs.
 
@@ -64,23 +67,29 @@ class LogonScriptTest(unittest.TestCase):
             for _, segment, _ in TYPES:
                 run("reg", "add", SETTINGS + "\\" + segment + "\\Properties", "/f")
         self.log = os.path.join(self.folder, "tw-layouts.txt")
+        self.batch = os.path.join(self.folder, "anmeldung.bat")
+        self.write_batch(PROGRAM)
+
+    def write_batch(self, program):
         script = (self.script
                   .replace(r"\\server\vorlagen", windows_name(self.folder))
                   .replace(r"\\server\protokolle\tw-layouts.txt", windows_name(self.log)))
         self.assertNotIn(r"\\server", script)
         # The script starts the program where the guide's package installs it, in a
-        # folder with a blank in its name.
+        # folder with a blank in its name; without it there, the start fails.
         installed = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Program Files",
                                  "TW-ReportDef-Saver")
-        os.makedirs(installed)
-        shutil.copy(PROGRAM, os.path.join(installed, "TW-ReportDef-Saver.exe"))
-        self.batch = os.path.join(self.folder, "anmeldung.bat")
+        os.makedirs(installed, exist_ok=True)
+        if program:
+            shutil.copy(program, os.path.join(installed, "TW-ReportDef-Saver.exe"))
+        elif os.path.exists(os.path.join(installed, "TW-ReportDef-Saver.exe")):
+            os.remove(os.path.join(installed, "TW-ReportDef-Saver.exe"))
         with open(self.batch, "wb") as batch:
             batch.write(script.replace("\n", "\r\n").encode("cp1252"))
 
-    def logon(self):
+    def logon(self, errorlevel=0):
         result = run("cmd", "/c", windows_name(self.batch))
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.returncode, errorlevel, result.stdout + result.stderr)
         return result
 
     def log_lines(self):
@@ -116,6 +125,28 @@ class LogonScriptTest(unittest.TestCase):
         query = run("reg", "query", SETTINGS + r"\Table\Properties", "/v", "0")
         self.assertIn(b"Eigenes-1", query.stdout)
         self.assertEqual(self.compare("Tabelle", "tabelle.twr"), 3)
+
+    def test_a_program_that_does_not_start_is_logged_and_the_script_fails(self):
+        missing = r"C:\Program Files\TW-ReportDef-Saver\TW-ReportDef-Saver.exe"
+        self.write_batch(None)
+        self.logon(errorlevel=1)
+        lines = self.log_lines()
+        self.assertEqual(len(lines), len(TYPES), lines)
+        for line, (option, _, name) in zip(lines, TYPES):
+            self.assertEqual(len(line), 9, line)
+            self.assertTrue(line[0].strip(), "the time")
+            self.assertTrue(line[1] and line[2], "computer and user")
+            self.assertEqual(line[3:6], ["/load", option, windows_name(
+                os.path.join(self.folder, name))])
+            code = int(line[6])
+            self.assertFalse(0 <= code <= 2, "an error level the program never has: %d" % code)
+            self.assertEqual(line[7], "")
+            self.assertEqual(line[8], "Programm nicht gestartet: " + missing)
+
+        # The program back: the same script loads, and returns 0 again.
+        self.write_batch(PROGRAM)
+        self.logon()
+        self.assertEqual([line[6] for line in self.log_lines()[len(TYPES):]], ["0"] * len(TYPES))
 
 
 if __name__ == "__main__":

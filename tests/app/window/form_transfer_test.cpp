@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,28 @@ TEST_F(FormTransferTest, LadenKeepsARecordOfWhatItChanges) {
     EXPECT_TRUE(RecordNumber(kept[0], ReportType::Table)) << kept[0];
     EXPECT_EQ(registry_.GetString(kSettings + "Table\\Properties", "0"), "Verlag-0");
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+// A file that is no layout file of this program is refused in a box that names it;
+// nothing is written and no record kept.
+TEST_F(FormTransferTest, LadenRefusesAFileThatIsNoLayoutFile) {
+    registry_.SetString(kSettings + "Table\\Properties", "0", "Titel-1");
+    const tw::test::RegistryDump before = registry_.DumpAll();
+    const std::string file = folder_ / "Hallo.txt";
+    WriteFileBytes(file, "Hallo Welt");
+    form_->Edit1.SetText(file);
+
+    TempFolder appData;
+    {
+        const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+        Click(form_->BitBtn1.Handle);
+    }
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "\"" + file + "\" ist keine Layout-Datei dieses Programms.");
+    EXPECT_TRUE(boxes_[0].errorIcon);
+    EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
+    const std::string records = appData / "TW-ReportDef-Saver\\Sicherungen";
+    EXPECT_TRUE(!std::filesystem::exists(records) || tw::test::FolderEntries(records).empty());
 }
 
 // The box: caption the application title, the message with its full stop rule, error
