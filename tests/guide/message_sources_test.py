@@ -39,8 +39,13 @@ def is_text_for_a_person(text):
                 (re.search(r"[A-Za-z]", text) and " " in text))
 
 
+CHARACTER = re.compile(r"'(?:[^'\\\n]|\\.)'")
+
+
 def code_of(line):
-    """The line without its // comment (a "//" inside a string literal stays)."""
+    """The line without its // comment (a "//" inside a string literal stays) and without
+    its character literals (a '"' opens no string)."""
+    line = CHARACTER.sub("' '", line)
     in_string = False
     i = 0
     while i < len(line):
