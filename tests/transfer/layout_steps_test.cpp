@@ -226,7 +226,8 @@ TEST_F(LayoutStepsTest, UndoRefusesARecordNotWholeOrNotOursAndWritesNothing) {
     const std::string bytes = test::ReadFileBytes(record);
     test::WriteFileBytes(record, bytes.substr(0, bytes.size() / 2));
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
-              "Sicherung \"" + record + "\" ist unvollst\xE4ndig");
+              "Sicherung \"" + record + "\" ist besch\xE4"
+              "digt: Zeile 14 ist keine g\xFCltige Zeile");
     const std::string foreign = scratch_.InFolder("Tabelle_000002_2024-05-01_09-05-07.twu");
     test::WriteFileBytes(foreign, "\"0\",\"Nummer\"\r\n");
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
@@ -419,11 +420,20 @@ TEST(LayoutStepsKillTest, AStepKilledAtAnyWriteIsPutBackByTheNextStart) {
             WriteFolder(scratch.Folder(), kill.records);
             InstanceLock lock(scratch.LockName(), 0);
             UndoRecords records(platform::SystemFiles(), scratch.Place());
-            LayoutSteps(lock, registry.Store(), platform::SystemFiles(), records)
-                .RecoverKilledSteps();
+            const std::vector<RecoveredStep> recovered =
+                LayoutSteps(lock, registry.Store(), platform::SystemFiles(), records)
+                    .RecoverKilledSteps();
             EXPECT_EQ(test::Differences(before, registry.DumpAll(kHostTree)),
                       std::vector<std::string>{});
-            EXPECT_EQ(Names(ReadFolder(scratch.Folder())), Names(recordsBefore));
+            // A record killed while it was written came before any registry write: it is
+            // set aside, with a word, never applied.
+            FolderBytes left = ReadFolder(scratch.Folder());
+            std::erase_if(left, [](const auto& entry) { return entry.first.ends_with(".abgelehnt"); });
+            const bool setAside = left.size() != ReadFolder(scratch.Folder()).size();
+            EXPECT_EQ(setAside, recovered.size() == 1 &&
+                                    recovered[0].how == RecoveredStep::How::SetAside);
+            EXPECT_TRUE(!setAside || kill.tree == before);
+            EXPECT_EQ(Names(left), Names(recordsBefore));
             if (HasFailure()) {
                 return;
             }
