@@ -1,6 +1,8 @@
 // The status texts and how a long file name gives way in them.
 #include "status_text.h"
 
+#include <algorithm>
+
 namespace tw::app {
 namespace {
 
@@ -129,6 +131,25 @@ StatusText PartlyChangedStatus(ReportType type, bool recordKept) {
 }
 
 StatusText RecoveredStatus(const std::vector<RecoveredStep>& recovered) {
+    const auto notAllBack = [](const RecoveredStep& step) {
+        return step.how != RecoveredStep::How::PutBack;
+    };
+    if (recovered.size() == 1 && notAllBack(recovered[0])) {
+        const std::string type = TypeName(recovered[0].type);
+        switch (recovered[0].how) {
+            case RecoveredStep::How::Partial:
+                return Plain("Abgebrochenes " + std::string(ActionName(recovered[0].action)) +
+                             " nur zum Teil zurückgenommen: " + type + ".");
+            case RecoveredStep::How::SetAside:
+                return Plain("Beschädigte Sicherung von " + type +
+                             " beiseitegelegt, nicht angewendet.");
+            default:
+                return Plain("Abgebrochenes bei " + type + " nicht zurückgenommen.");
+        }
+    }
+    if (std::any_of(recovered.begin(), recovered.end(), notAllBack)) {
+        return Plain("Abgebrochene Schritte nicht alle zurückgenommen; die Meldung sagt, was.");
+    }
     if (recovered.size() == 1) {
         return Plain("Abgebrochenes " + std::string(ActionName(recovered[0].action)) +
                      " zurückgenommen: " + TypeName(recovered[0].type) + " ist wie vorher.");

@@ -78,7 +78,7 @@ class AdminTest : public ::testing::Test {
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
 };
 
 TEST_F(AdminTest, AllTypesSaveEachIntoItsFileAndCompareThoseThereAre) {

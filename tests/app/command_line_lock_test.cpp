@@ -35,7 +35,7 @@ class CommandLineLockTest : public ::testing::Test {
     tw::test::TestRegistry registry_;
     tw::test::TempFolder folder_;
     tw::test::TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
     std::string file_ = folder_ / "neu.twr";
 };
 

@@ -136,7 +136,7 @@ class CommandLineUndoTest : public ::testing::Test {
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
     std::string file_ = folder_ / "zwei.twr";
 };
 
@@ -194,7 +194,7 @@ TEST_F(CommandLineUndoTest, ALoadThatChangesNothingSaysSoAndKeepsNoRecord) {
 
 TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
     const std::string missing = appData_ / "fehlt";
-    const ScopedEnvironmentVariable nowhere("APPDATA", missing);
+    const ScopedEnvironmentVariable nowhere("LOCALAPPDATA", missing);
     const tw::test::RegistryDump before = registry_.DumpAll();
     const std::string refusal = "Ordner f\xFCr Sicherungen " +
                                 Quoted(missing + "\\TW-ReportDef-Saver") +
@@ -249,7 +249,7 @@ TEST_F(CommandLineUndoTest, WithoutAppDataTheShellsFolderTakesTheRecords) {
     const std::string folder = RecordFolderBelow(roaming);
     const std::vector<std::string> before = TableRecords(folder);
 
-    const ScopedEnvironmentVariable noAppData("APPDATA", std::nullopt);
+    const ScopedEnvironmentVariable noAppData("LOCALAPPDATA", std::nullopt);
     const CommandLineRun run = RunCommandLine({"/load " + Quoted(file_) + " /q"});
 
     ASSERT_EQ(run.exitCode, 0u) << run.error;
@@ -266,13 +266,13 @@ TEST_F(CommandLineUndoTest, AnAppDataFolderTheCodePageLacksIsReachedExactlyOrRef
     const std::wstring wide = lukasz.wstring();
     const std::optional<std::string> previous = [] {
         char value[MAX_PATH] = {};
-        const DWORD length = GetEnvironmentVariableA("APPDATA", value, MAX_PATH);
+        const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", value, MAX_PATH);
         return length == 0 ? std::nullopt : std::optional<std::string>(std::string(value, length));
     }();
-    SetEnvironmentVariableW(L"APPDATA", wide.c_str());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", wide.c_str());
     const tw::test::RegistryDump before = registry_.DumpAll();
     const CommandLineRun run = RunCommandLine({"/load " + Quoted(file_) + " /q"});
-    SetEnvironmentVariableA("APPDATA", previous ? previous->c_str() : nullptr);
+    SetEnvironmentVariableA("LOCALAPPDATA", previous ? previous->c_str() : nullptr);
 
     // What the system offers in place of the name, and whether the code page holds it.
     wchar_t shortName[MAX_PATH] = {};

@@ -88,7 +88,7 @@ class FormStatusTest : public FormTest {
     tw::test::TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable appDataVariable_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable appDataVariable_{"LOCALAPPDATA", appData_.Path().string()};
     std::vector<MessageBoxSeen> boxes_;
     int answer_ = IDOK;
 };
@@ -226,7 +226,7 @@ TEST_F(FormStatusTest, RueckgaengigFollowsTheChosenType) {
 // a way back; No, the button Enter presses, loads nothing.
 TEST_F(FormStatusTest, WhereNoRecordCanBeWrittenLadenAsksAndNoLoadsNothing) {
     const std::string missing = appData_ / "fehlt";
-    const ScopedEnvironmentVariable nowhere("APPDATA", missing);
+    const ScopedEnvironmentVariable nowhere("LOCALAPPDATA", missing);
     const std::string file = folder_ / "neu.twr";
     tw::test::WriteFileBytes(file, kNewFirstSlot);
     form_->Edit1.SetText(file);

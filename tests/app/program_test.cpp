@@ -278,7 +278,7 @@ TEST(ProgramTest, EveryWayOfClosingEndsTheProgramAlsoRightAfterAnErrorBox) {
 // command line on standard error, and then goes on.
 TEST(ProgramTest, AStartPutsBackALoadThatWasKilledHalfWay) {
     tw::test::TempFolder appData;
-    const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+    const ScopedEnvironmentVariable environment("LOCALAPPDATA", appData.Path().string());
     const std::string file = appData / "vorlage.twr";
     tw::test::WriteFileBytes(file,
                              tw::test::Line({"0", "Neu", "1", "1", "Neu", "9", "Arial", "8"}) +

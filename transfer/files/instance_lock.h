@@ -26,6 +26,12 @@ class ELockError : public Exception {
     using Exception::Exception;
 };
 
+// Another instance of this user held the lock for the whole wait.
+class ELockBusy : public ELockError {
+  public:
+    using ELockError::ELockError;
+};
+
 class InstanceLock {
   public:
     // How long an instance waits for another one to finish its step.

@@ -97,7 +97,7 @@ InstanceLock::InstanceLock(const std::string& name, unsigned waitMilliseconds) {
             RaiseCannotMake(error);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw ELockError(LockBusyMessage(waitMilliseconds));
+            throw ELockBusy(LockBusyMessage(waitMilliseconds));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
