@@ -1,12 +1,14 @@
 // The program's command line keeps an undo record of what each load changes: /load writes
 // one (and writes nothing where it cannot), /nobackup goes without, /undo brings back
 // exactly what the load changed, byte for byte as the registry keeps it, and a second
-// /undo returns. A load that changes nothing writes nothing. Each test points APPDATA at
-// a scratch folder of its own, which the program inherits.
+// /undo returns. A load that changes nothing writes nothing. Each test points LOCALAPPDATA
+// at a scratch folder of its own, which the program inherits.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <shlobj.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <iostream>
@@ -192,17 +194,21 @@ TEST_F(CommandLineUndoTest, ALoadThatChangesNothingSaysSoAndKeepsNoRecord) {
     EXPECT_EQ(TableRecords(RecordFolder()).size(), 1u);
 }
 
+// The records' folder cannot be made (a file of its name is in the way); the lock beside
+// it can.
 TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
-    const std::string missing = appData_ / "fehlt";
-    const ScopedEnvironmentVariable nowhere("LOCALAPPDATA", missing);
+    const std::filesystem::path program = appData_.Path() / "TW-ReportDef-Saver";
+    std::filesystem::create_directories(program);
+    const std::string blocking = (program / "Sicherungen").string();
+    tw::test::WriteFileBytes(blocking, "kein Ordner");
     const tw::test::RegistryDump before = registry_.DumpAll();
-    const std::string refusal = "Ordner f\xFCr Sicherungen " +
-                                Quoted(missing + "\\TW-ReportDef-Saver") +
-                                ": Ung\xFCltiger Dateiname. Nichts geladen; ohne Sicherung laden "
-                                "mit /nobackup.\r\n";
     CommandLineRun run = RunCommandLine({"/load " + Quoted(file_)});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, refusal);
+    EXPECT_TRUE(run.error.starts_with("Ordner f\xFCr Sicherungen " + Quoted(blocking) + ": ") ||
+                run.error.starts_with("Sicherung \"" + blocking + "\\"))
+        << run.error;
+    EXPECT_TRUE(run.error.ends_with(". Nichts geladen; ohne Sicherung laden mit /nobackup.\r\n"))
+        << run.error;
     EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
     run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
@@ -212,7 +218,7 @@ TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.error, "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
     EXPECT_EQ(registry_.GetString(kTableProperties, "0"), "Neu-1");
-    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(tw::test::ReadFileBytes(blocking), "kein Ordner");
 }
 
 // A value that is no text no longer stops a load: it is overwritten, and /undo brings it
@@ -235,18 +241,22 @@ TEST_F(CommandLineUndoTest, UndoRefusesARecordThatIsNotWhole) {
     const tw::test::RegistryDump loaded = registry_.DumpAll();
     CommandLineRun run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, "Sicherung " + Quoted(record) + " ist unvollst\xE4ndig.\r\n");
+    EXPECT_EQ(run.error, "Sicherung " + Quoted(record) + " ist besch\xE4" "digt: Zeile " +
+                             std::to_string(std::count(bytes.begin(), bytes.end() - 12, '\n') + 1) +
+                             " ist keine g\xFCltige Zeile.\r\n");
     EXPECT_EQ(tw::test::Differences(loaded, registry_.DumpAll()), std::vector<std::string>{});
     run = RunCommandLine({"/undo /type Liste"});
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.error, "Keine Sicherung f\xFCr Report-Typ Liste.\r\n");
 }
 
-// Without APPDATA the shell names the folder: shell32 is loaded then, at the first load.
-TEST_F(CommandLineUndoTest, WithoutAppDataTheShellsFolderTakesTheRecords) {
-    char roaming[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, roaming), S_OK);
-    const std::string folder = RecordFolderBelow(roaming);
+// Without LOCALAPPDATA the shell names the folder: shell32 is loaded then, at the first
+// load. The local folder, never the roaming one, which may be shared with other computers.
+TEST_F(CommandLineUndoTest, WithoutLocalAppDataTheShellsLocalFolderTakesTheRecords) {
+    char local[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local),
+              S_OK);
+    const std::string folder = RecordFolderBelow(local);
     const std::vector<std::string> before = TableRecords(folder);
 
     const ScopedEnvironmentVariable noAppData("LOCALAPPDATA", std::nullopt);
@@ -257,7 +267,7 @@ TEST_F(CommandLineUndoTest, WithoutAppDataTheShellsFolderTakesTheRecords) {
     EXPECT_EQ(TableRecords(RecordFolder()), std::vector<std::string>{});
 }
 
-// APPDATA naming a folder whose name the code page lacks ("Łukasz"): its short form where
+// LOCALAPPDATA naming a folder whose name the code page lacks ("Łukasz"): its short form where
 // the system gives one that the code page holds exactly, otherwise a refusal that writes
 // nothing. Never a look-alike ("Lukasz"), which would be another folder.
 TEST_F(CommandLineUndoTest, AnAppDataFolderTheCodePageLacksIsReachedExactlyOrRefused) {

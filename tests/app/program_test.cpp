@@ -293,7 +293,15 @@ TEST(ProgramTest, AStartPutsBackALoadThatWasKilledHalfWay) {
         const tw::test::RegistryDump before = registry.DumpAll();
         {
             const InstanceLock lock(InstanceLock::UserLockName(), 0);
-            UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+            // Written by a process of this computer that is gone (this one's id, another
+            // start), as a killed program leaves it.
+            RecordPlace place = UserRecordPlace();
+            place.origin = [] {
+                platform::ProcessOrigin gone = platform::ThisProcessOrigin();
+                gone.started += 1;
+                return gone;
+            };
+            UndoRecords records(platform::SystemFiles(), place);
             const LoadPlan plan =
                 PlanLoad(registry.Store(), platform::SystemFiles(), file, ReportType::Table);
             records.Create(lock, ReportType::Table, RecordAction::Load, file, plan.changes);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -224,10 +225,12 @@ TEST_F(LayoutStepsTest, UndoRefusesARecordNotWholeOrNotOursAndWritesNothing) {
     const std::string record = *Load(kChangingFile).record;
     const test::RegistryDump loaded = Dump();
     const std::string bytes = test::ReadFileBytes(record);
-    test::WriteFileBytes(record, bytes.substr(0, bytes.size() / 2));
+    const std::string half = bytes.substr(0, bytes.size() / 2);
+    test::WriteFileBytes(record, half);
+    const auto lastLine = std::count(half.begin(), half.end(), '\n') + 1;  // cut inside it
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
-              "Sicherung \"" + record + "\" ist besch\xE4"
-              "digt: Zeile 14 ist keine g\xFCltige Zeile");
+              "Sicherung \"" + record + "\" ist besch\xE4" "digt: Zeile " +
+                  std::to_string(lastLine) + " ist keine g\xFCltige Zeile");
     const std::string foreign = scratch_.InFolder("Tabelle_000002_2024-05-01_09-05-07.twu");
     test::WriteFileBytes(foreign, "\"0\",\"Nummer\"\r\n");
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),

@@ -252,11 +252,11 @@ StepResult LayoutSteps::Make(ReportType type, RecordAction action, const std::st
         }
         throw EStepFailed(*outcome.failure, true);
     }
-    // On the disk before the record says finished: after a power loss, a record marked
-    // finished over a layout the registry had not written yet could never be put back.
-    const bool onDisk = FlushType(type);
     if (record) {
-        if (!onDisk) {
+        // On the disk before the record says finished: after a power loss, a record
+        // marked finished over a layout the registry had not written yet could never be
+        // put back.
+        if (!FlushType(type)) {
             PutBackAfterMark(changes, *record, std::string(kNotOnDisk));
         }
         try {
