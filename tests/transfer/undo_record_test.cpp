@@ -356,6 +356,23 @@ TEST_F(UndoRecordTest, TheNewestIsTheHighestNumberWhateverTheClockSays) {
                                   scratch_.InFolder("Tabelle_000007_2030-01-01_00-00-00.twu")}));
 }
 
+// No number beyond the pattern's 18 digits is ever made, which no search would find: the
+// record is refused, naming the file in the way.
+TEST_F(UndoRecordTest, NoNumberIsMadeBeyondThePatternsLimit) {
+    const std::string highest = "Tabelle_999999999999999999_2024-05-01_09-05-07.twu";
+    Plant({highest});
+    try {
+        Create({});
+        ADD_FAILURE() << "a number beyond the pattern was made";
+    } catch (const ERecordError& e) {
+        EXPECT_EQ(e.Message(), "Sicherungen von Tabelle in \"" + scratch_.Folder() +
+                                   "\": Die Nummer 999999999999999999 ist vergeben, eine h\xF6"
+                                   "here gibt es nicht. Bitte \"" +
+                                   scratch_.InFolder(highest) + "\" entfernen");
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{highest});
+}
+
 // Twenty-one records and the newest 20 stay; nothing that is not a record of the type is
 // ever touched.
 TEST_F(UndoRecordTest, PruningKeepsTheNewest20OfTheTypeAndRemovesNothingElse) {

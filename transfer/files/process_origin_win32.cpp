@@ -20,10 +20,7 @@ std::string ComputerName() {
     wchar_t name[256] = {};
     DWORD size = ARRAYSIZE(name);
     if (!GetComputerNameExW(ComputerNameDnsFullyQualified, name, &size)) {
-        size = ARRAYSIZE(name);
-        if (!GetComputerNameW(name, &size)) {
-            return {};
-        }
+        return {};
     }
     return std::string(reinterpret_cast<const char*>(name), size * sizeof(wchar_t));
 }
