@@ -9,7 +9,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -241,7 +240,9 @@ TEST_F(CommandLineUndoTest, UndoRefusesARecordThatIsNotWhole) {
     const tw::test::RegistryDump loaded = registry_.DumpAll();
     CommandLineRun run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, "Sicherung " + Quoted(record) + " ist besch\xE4" "digt: Zeile " +
+    EXPECT_EQ(run.error, "Sicherung " + Quoted(record) +
+                             " ist besch\xE4"
+                             "digt: Zeile " +
                              std::to_string(std::count(bytes.begin(), bytes.end() - 12, '\n') + 1) +
                              " ist keine g\xFCltige Zeile.\r\n");
     EXPECT_EQ(tw::test::Differences(loaded, registry_.DumpAll()), std::vector<std::string>{});

@@ -663,23 +663,20 @@ void ExpectRecordFlushesIn(const std::vector<Call>& calls, const std::string& re
         }
         return false;
     };
-    EXPECT_TRUE(anyBetween(lastRecordWrite, firstRegistryWrite,
-                           [&](const Call& call) { return onRecord(call, CallKind::Flush); }))
-        << "the record is not flushed before the first registry write";
-    EXPECT_TRUE(anyBetween(lastRegistryWrite, mark,
-                           [&](const Call& call) {
-                               return call.kind == CallKind::FlushKey &&
-                                      call.subject == TypeKeyPath(ReportType::Table);
-                           }))
-        << "the type's key is not flushed before the record is marked finished";
+    EXPECT_TRUE(anyBetween(lastRecordWrite, firstRegistryWrite, [&](const Call& call) {
+        return onRecord(call, CallKind::Flush);
+    })) << "the record is not flushed before the first registry write";
+    EXPECT_TRUE(anyBetween(lastRegistryWrite, mark, [&](const Call& call) {
+        return call.kind == CallKind::FlushKey && call.subject == TypeKeyPath(ReportType::Table);
+    })) << "the type's key is not flushed before the record is marked finished";
     std::size_t markWrite = calls.size();
     for (std::size_t i = mark + 1; i < calls.size() && markWrite == calls.size(); ++i) {
         markWrite = onRecord(calls[i], CallKind::Write) ? i : markWrite;
     }
     ASSERT_LT(markWrite, calls.size());
-    EXPECT_TRUE(anyBetween(markWrite, calls.size(),
-                           [&](const Call& call) { return onRecord(call, CallKind::Flush); }))
-        << "the record's mark is not flushed";
+    EXPECT_TRUE(anyBetween(markWrite, calls.size(), [&](const Call& call) {
+        return onRecord(call, CallKind::Flush);
+    })) << "the record's mark is not flushed";
 }
 
 // A load, or the undo of a load, run with each of its call sites failing in turn: after

@@ -229,7 +229,9 @@ TEST_F(LayoutStepsTest, UndoRefusesARecordNotWholeOrNotOursAndWritesNothing) {
     test::WriteFileBytes(record, half);
     const auto lastLine = std::count(half.begin(), half.end(), '\n') + 1;  // cut inside it
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
-              "Sicherung \"" + record + "\" ist besch\xE4" "digt: Zeile " +
+              "Sicherung \"" + record +
+                  "\" ist besch\xE4"
+                  "digt: Zeile " +
                   std::to_string(lastLine) + " ist keine g\xFCltige Zeile");
     const std::string foreign = scratch_.InFolder("Tabelle_000002_2024-05-01_09-05-07.twu");
     test::WriteFileBytes(foreign, "\"0\",\"Nummer\"\r\n");
@@ -541,10 +543,11 @@ TEST(LayoutStepsKillTest, AStepKilledAtAnyWriteIsPutBackByTheNextStart) {
             // A record killed while it was written came before any registry write: it is
             // set aside, with a word, never applied.
             FolderBytes left = ReadFolder(scratch.Folder());
-            std::erase_if(left, [](const auto& entry) { return entry.first.ends_with(".abgelehnt"); });
+            std::erase_if(left,
+                          [](const auto& entry) { return entry.first.ends_with(".abgelehnt"); });
             const bool setAside = left.size() != ReadFolder(scratch.Folder()).size();
-            EXPECT_EQ(setAside, recovered.size() == 1 &&
-                                    recovered[0].how == RecoveredStep::How::SetAside);
+            EXPECT_EQ(setAside,
+                      recovered.size() == 1 && recovered[0].how == RecoveredStep::How::SetAside);
             EXPECT_TRUE(!setAside || kill.tree == before);
             EXPECT_EQ(Names(left), Names(recordsBefore));
             if (HasFailure()) {

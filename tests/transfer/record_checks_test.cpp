@@ -62,11 +62,11 @@ std::string KeyEntry(const std::string& key) {
 
 struct Crafted {
     const char* what;
-    std::string entries;   // the lines between header and end line
-    std::string end;       // the end line; "" for none (cut)
-    ReportType claimed;    // the type the header claims
-    bool applied;          // else refused whole
-    std::size_t wrongLine; // where refused: the first wrong line
+    std::string entries;    // the lines between header and end line
+    std::string end;        // the end line; "" for none (cut)
+    ReportType claimed;     // the type the header claims
+    bool applied;           // else refused whole
+    std::size_t wrongLine;  // where refused: the first wrong line
 };
 
 std::vector<Crafted> Cases() {
@@ -77,8 +77,8 @@ std::vector<Crafted> Cases() {
          CaptionEntry("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Evil", "1",
                       Hex("calc.exe\0"s)),
          one, ReportType::Table, false, 11},
-        {"'..' as a key's name: a plain key below the type's",
-         CaptionEntry("..") + KeyEntry(".."), "Ende 2\r\n", ReportType::Table, true, 0},
+        {"'..' as a key's name: a plain key below the type's", CaptionEntry("..") + KeyEntry(".."),
+         "Ende 2\r\n", ReportType::Table, true, 0},
         {"another type in the header than in the name", CaptionEntry(), one, ReportType::List,
          false, 3},
         {"a wrong count", CaptionEntry(), "Ende 2\r\n", ReportType::Table, false, 12},
@@ -115,14 +115,12 @@ class RecordChecksTest : public ::testing::Test {
     std::vector<std::string> WritesOutside() const {
         std::vector<std::string> outside;
         for (const test::Call& call : plan_.Calls()) {
-            const bool write = call.kind == CallKind::CreateKey ||
-                               call.kind == CallKind::SetValue ||
-                               call.kind == CallKind::SetStoredValue ||
-                               call.kind == CallKind::DeleteValue ||
-                               call.kind == CallKind::DeleteKey;
-            const std::string& key = test::IsFileCall(call.kind) || call.key.empty()
-                                         ? call.subject
-                                         : call.key;
+            const bool write =
+                call.kind == CallKind::CreateKey || call.kind == CallKind::SetValue ||
+                call.kind == CallKind::SetStoredValue || call.kind == CallKind::DeleteValue ||
+                call.kind == CallKind::DeleteKey;
+            const std::string& key =
+                test::IsFileCall(call.kind) || call.key.empty() ? call.subject : call.key;
             const std::string seen = key.substr(0, key.find('\0'));
             if (write && seen != kTypeKey && !seen.starts_with(kTypeKey + "\\")) {
                 outside.push_back(std::string(test::NameOf(call.kind)) + " " + seen);
@@ -166,8 +164,7 @@ TEST_F(RecordChecksTest, TheRecoveryAppliesOnlyAWholeRecordOfTheTypeAndSetsTheRe
             EXPECT_FALSE(std::filesystem::exists(name));
             const std::string message = RecoveredStepMessage(recovered[0]);
             EXPECT_TRUE(message.starts_with("Sicherung \"" + name + "\"")) << message;
-            EXPECT_NE(message.find("Zeile " + std::to_string(c.wrongLine) + " "),
-                      std::string::npos)
+            EXPECT_NE(message.find("Zeile " + std::to_string(c.wrongLine) + " "), std::string::npos)
                 << message;
             EXPECT_TRUE(message.ends_with(". Nicht angewendet; beiseitegelegt als \"" + name +
                                           ".abgelehnt\"."))

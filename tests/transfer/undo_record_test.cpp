@@ -294,8 +294,9 @@ TEST_F(UndoRecordTest, ARecordCutShortOrNotOursIsRefused) {
         ADD_FAILURE() << "a record cut short was read";
     } catch (const ERecordError& e) {
         // Cut inside the end line.
-        EXPECT_EQ(e.Message(), "Sicherung \"" + cut + "\" ist besch\xE4"
-                               "digt: Zeile 19 ist keine g\xFCltige Zeile");
+        EXPECT_EQ(e.Message(), "Sicherung \"" + cut +
+                                   "\" ist besch\xE4"
+                                   "digt: Zeile 19 ist keine g\xFCltige Zeile");
     }
     WriteFileBytes(cut, whole.substr(0, whole.find("Wert")));
     try {
@@ -304,7 +305,9 @@ TEST_F(UndoRecordTest, ARecordCutShortOrNotOursIsRefused) {
     } catch (const ERecordError& e) {
         EXPECT_EQ(e.Message(), "Sicherung \"" + cut + "\" ist unvollst\xE4ndig: Zeile 13 fehlt");
     }
-    const std::string damaged = " ist besch\xE4" "digt: Zeile ";
+    const std::string damaged =
+        " ist besch\xE4"
+        "digt: Zeile ";
     const std::string noLine = " ist keine g\xFCltige Zeile";
     const struct {
         const char* what;
@@ -318,8 +321,8 @@ TEST_F(UndoRecordTest, ARecordCutShortOrNotOursIsRefused) {
          damaged + "11" + noLine},
         {"a lone LF in a line", std::string(whole).insert(whole.find("Ende"), "\n"),
          damaged + "19" + noLine},
-        {"another type than its name's", std::string(whole).replace(whole.find("Typ Tabelle"), 11,
-                                                                    "Typ Liste"),
+        {"another type than its name's",
+         std::string(whole).replace(whole.find("Typ Tabelle"), 11, "Typ Liste"),
          damaged + "3" + noLine},
         {"a file of another program", "\"0\",\"Nummer\",\"1\"\r\n",
          ": keine R\xFC"

@@ -50,8 +50,8 @@ std::string ToUtf8(const std::u16string& text) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                        length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                        nullptr, nullptr);
     return utf8;
 }
 
@@ -76,8 +76,7 @@ InstanceLock::InstanceLock(const std::string& name, unsigned waitMilliseconds) {
     // The program's folder, where missing (the folder above must exist).
     if (const std::size_t slash = path.rfind(L'\\'); slash != std::wstring::npos) {
         const std::wstring folder = path.substr(0, slash);
-        if (!CreateDirectoryW(folder.c_str(), nullptr) &&
-            GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             RaiseCannotMake(GetLastError());
         }
     }

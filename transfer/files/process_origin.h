@@ -14,11 +14,11 @@
 namespace tw::platform {
 
 struct ProcessOrigin {
-    std::string computer;        // the computer's name, as the system gives it
-    std::uint32_t session = 0;   // for people: which logon session of the computer
-    std::uint32_t process = 0;   // the process id
-    std::uint64_t started = 0;   // when that process started: tells it from a later one
-                                 // that got the same id
+    std::string computer;       // the computer's name, as the system gives it
+    std::uint32_t session = 0;  // for people: which logon session of the computer
+    std::uint32_t process = 0;  // the process id
+    std::uint64_t started = 0;  // when that process started: tells it from a later one
+                                // that got the same id
     bool operator==(const ProcessOrigin&) const = default;
 };
 

@@ -152,8 +152,13 @@ RecoveredStep LayoutSteps::PutBackKilled(const std::string& name, ReportType typ
                                          RecordParser& record) {
     const UndoRecordHeader& header = record.Header();
     const ApplyOutcome back = PutBack(registry_, record.Entries());
-    RecoveredStep step{type,          header.action, header.source, Relative(back.keysKept, type),
-                       RecoveredStep::How::PutBack, name, {}};
+    RecoveredStep step{type,
+                       header.action,
+                       header.source,
+                       Relative(back.keysKept, type),
+                       RecoveredStep::How::PutBack,
+                       name,
+                       {}};
     if (!FlushType(type)) {
         throw Exception(std::string(kNotOnDisk));  // left open: the next start tries again
     }

@@ -280,10 +280,9 @@ bool RecordParser::TakeHeaderLine(std::string_view line) {
             const auto process = After(line, "Prozess");
             const std::vector<std::string_view> fields =
                 process ? Fields(*process) : std::vector<std::string_view>{};
-            const auto id = fields.size() == 2 ? Decimal<std::uint32_t>(fields[0])
-                                               : std::nullopt;
-            const auto started = fields.size() == 2 ? Decimal<std::uint64_t>(fields[1])
-                                                    : std::nullopt;
+            const auto id = fields.size() == 2 ? Decimal<std::uint32_t>(fields[0]) : std::nullopt;
+            const auto started =
+                fields.size() == 2 ? Decimal<std::uint64_t>(fields[1]) : std::nullopt;
             if (id && started) {
                 header_.origin.process = *id;
                 header_.origin.started = *started;

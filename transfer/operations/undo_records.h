@@ -1,5 +1,6 @@
 // The undo records of one user, each the state before of one step (undo_record.h), in
-//   <local application data>\TW-ReportDef-Saver\Sicherungen\<Typ>_<NNNNNN>_<JJJJ-MM-TT>_<hh-mm-ss>.twu
+//   <local application
+//   data>\TW-ReportDef-Saver\Sicherungen\<Typ>_<NNNNNN>_<JJJJ-MM-TT>_<hh-mm-ss>.twu
 // The local folder (%LOCALAPPDATA%), never the roaming one: that may be redirected to a
 // server and shared by sessions on other computers, each with a registry of its own.
 // <Typ> is the window's name of the type (Tabelle, Liste, Einzel-Comic). NNNNNN is one
