@@ -86,7 +86,8 @@ TEST_F(AdminTest, AllTypesSaveEachIntoItsFileAndCompareThoseThereAre) {
     CommandLineRun run = RunCommandLine({"/save " + Quoted(folder) + " /type Alle"});
     EXPECT_EQ(run.exitCode, 0u) << run.error;
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(LinesOf(run.error).size(), 3u) << run.error;
+    // Three saves, and the warning of the two types not set up here.
+    EXPECT_EQ(LinesOf(run.error).size(), 5u) << run.error;
     EXPECT_EQ(ReadFileBytes(folder_ / "Tabelle.twr"), Saved("Tabelle"));
     EXPECT_EQ(ReadFileBytes(folder_ / "Liste.twr"), Saved("Liste"));
     EXPECT_EQ(ReadFileBytes(folder_ / "Einzel-Comic.twr"), Saved("Einzel-Comic"));
@@ -318,7 +319,9 @@ TEST_F(CompanionTest, CmdTakesTheCompanionWhichStartsTheProgramBesideItAndWaits)
     CommandLineRun run = Cmd(probe + " /save \"\" /type Liste");
     EXPECT_EQ(run.exitCode, 0u) << run.error;
     EXPECT_EQ(run.output, Saved("Liste"));
-    EXPECT_EQ(run.error, "Gespeichert: Report-Typ Liste -> Standardausgabe, 38 Zeilen.\r\n");
+    EXPECT_EQ(run.error,
+              "Nur Standardwerte gespeichert: Report-Typ Liste ist hier nicht eingerichtet.\r\n"
+              "Gespeichert: Report-Typ Liste -> Standardausgabe, 38 Zeilen.\r\n");
 
     run = Cmd(probe + " /compare " + Quoted(folder_ / "fehlt.twr"));
     EXPECT_EQ(run.exitCode, 1u);

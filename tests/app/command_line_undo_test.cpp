@@ -193,8 +193,9 @@ TEST_F(CommandLineUndoTest, ALoadThatChangesNothingSaysSoAndKeepsNoRecord) {
     EXPECT_EQ(TableRecords(RecordFolder()).size(), 1u);
 }
 
-// The records' folder cannot be made (a file of its name is in the way); the lock beside
-// it can.
+// The records' folder cannot be listed (a file of its name is in the way; the lock beside
+// it is had): the start says once that it could not look for a killed step and goes on;
+// /load refuses without a record, /nobackup loads.
 TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
     const std::filesystem::path program = appData_.Path() / "TW-ReportDef-Saver";
     std::filesystem::create_directories(program);
@@ -203,19 +204,25 @@ TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
     const tw::test::RegistryDump before = registry_.DumpAll();
     CommandLineRun run = RunCommandLine({"/load " + Quoted(file_)});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_TRUE(run.error.starts_with("Ordner f\xFCr Sicherungen " + Quoted(blocking) + ": ") ||
-                run.error.starts_with("Sicherung \"" + blocking + "\\"))
-        << run.error;
-    EXPECT_TRUE(run.error.ends_with(". Nichts geladen; ohne Sicherung laden mit /nobackup.\r\n"))
-        << run.error;
+    // The system's reason, whichever it gives for a file listed as a folder.
+    const std::string folder = "Ordner f\xFCr Sicherungen " + Quoted(blocking) + ": ";
+    const std::size_t reasonAt = run.error.rfind(folder);
+    ASSERT_NE(reasonAt, std::string::npos) << run.error;
+    const std::string reason = run.error.substr(
+        reasonAt + folder.size(), run.error.find(". Nichts", reasonAt) - reasonAt - folder.size());
+    const std::string unchecked = "Ob ein Schritt abgebrochen wurde, lie\xDF sich nicht pr\xFC"
+                                  "fen (" + folder + reason + ").\r\n";
+    EXPECT_EQ(run.error,
+              unchecked + folder + reason + ". Nichts geladen; ohne Sicherung laden mit /nobackup.\r\n");
     EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
     run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, "Keine Sicherung f\xFCr Report-Typ Tabelle.\r\n");
+    EXPECT_EQ(run.error, unchecked + folder + reason + ".\r\n");
 
     run = RunCommandLine({"/load " + Quoted(file_) + " /nobackup"});
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.error, "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
+    EXPECT_EQ(run.error,
+              unchecked + "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
     EXPECT_EQ(registry_.GetString(kTableProperties, "0"), "Neu-1");
     EXPECT_EQ(tw::test::ReadFileBytes(blocking), "kein Ordner");
 }

@@ -55,7 +55,7 @@ TEST(InstanceLockTest, EachUserHasALockOfItsOwn) {
     // A file in the user's own local folder, which no other user may open.
     const std::optional<std::u16string> local = platform::EnvironmentVariable("LOCALAPPDATA");
     ASSERT_TRUE(local.has_value());
-    EXPECT_EQ(name, std::string(local->begin(), local->end()) + "\\TW-ReportDef-Saver\\Sperre")
+    EXPECT_EQ(name, std::string(local->begin(), local->end()) + "\\TW-ReportDef-Saver.sperre")
         << "(an ASCII folder here)";
 #else
     EXPECT_TRUE(name.ends_with("/TW-ReportDef-Saver-" + std::to_string(getuid()) + ".lock"))

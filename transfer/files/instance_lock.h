@@ -5,10 +5,10 @@
 // pruning of records, so that no two of them interleave and no two take one record
 // name.
 //
-// Windows: the file %LOCALAPPDATA%\TW-ReportDef-Saver\Sperre, held open without sharing
-// (instance_lock_win32.cpp says why a file and not a named object). A holder that was
-// killed has its file closed by the system; the next one gets it (and then finds the
-// killed step's record unfinished). Natively: flock() on a file, which the system lets go
+// Windows: the file %LOCALAPPDATA%\TW-ReportDef-Saver.sperre, held open without sharing
+// and removed when closed (instance_lock_win32.cpp says why a file and not a named
+// object). A holder that was killed has its file closed by the system; the next one gets
+// it (and then finds the killed step's record unfinished). Natively: flock() on a file, which the system lets go
 // with the process that held it.
 #pragma once
 

@@ -4,24 +4,17 @@
 // kernel object, whose name anyone may guess, could be made first by another user. The
 // folder is the same for every session of the user on one computer, so the sessions of
 // one user on a terminal server are kept apart too. The system closes the file with a
-// process that is killed, which lets the lock go.
+// process that is killed, which lets the lock go, and removes it then (delete on close):
+// nothing of it stays behind.
 #include <windows.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
-#include <type_traits>
+#include <string>
 
 #include "backup_folder.h"
 #include "instance_lock.h"
 
 namespace tw {
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 [[noreturn]] void RaiseCannotMake(DWORD error) {
     throw ELockError(
@@ -50,8 +43,8 @@ std::string ToUtf8(const std::u16string& text) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                        length, nullptr, nullptr);
     return utf8;
 }
 
@@ -68,42 +61,40 @@ std::string InstanceLock::UserLockName() {
             "Die Sperre gegen ein zweites TW-ReportDef-Saver lässt sich nicht anlegen: "
             "LOCALAPPDATA fehlt, und Windows nennt keinen lokalen Ordner für Anwendungsdaten");
     }
-    return ToUtf8(*folder + u"\\TW-ReportDef-Saver\\Sperre");
+    return ToUtf8(*folder + u"\\TW-ReportDef-Saver.sperre");
 }
 
 InstanceLock::InstanceLock(const std::string& name, unsigned waitMilliseconds) {
     const std::wstring path = FromUtf8(name);
-    // The program's folder, where missing (the folder above must exist).
-    if (const std::size_t slash = path.rfind(L'\\'); slash != std::wstring::npos) {
-        const std::wstring folder = path.substr(0, slash);
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            RaiseCannotMake(GetLastError());
-        }
-    }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    const ULONGLONG started = GetTickCount64();
     for (;;) {
         // No sharing: while this is open, every other open of the file fails.
-        OwnedHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() != INVALID_HANDLE_VALUE) {
-            native_ = reinterpret_cast<std::intptr_t>(file.release());
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            native_ = reinterpret_cast<std::intptr_t>(file);
             return;
         }
-        file.release();  // INVALID_HANDLE_VALUE: nothing to close
+        // Held; or, for a moment, being removed as its holder closes it (access denied
+        // then, as for a file that may not be opened at all: that is told after the wait).
         const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION &&
+            error != ERROR_ACCESS_DENIED) {
             RaiseCannotMake(error);
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (GetTickCount64() - started >= waitMilliseconds) {
+            if (error == ERROR_ACCESS_DENIED) {
+                RaiseCannotMake(error);
+            }
             throw ELockBusy(LockBusyMessage(waitMilliseconds));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Sleep(10);
     }
 }
 
 InstanceLock::~InstanceLock() {
-    CloseHandle(reinterpret_cast<HANDLE>(native_));  // lets the lock go
+    CloseHandle(reinterpret_cast<HANDLE>(native_));  // lets the lock go, and removes it
 }
 
 }  // namespace tw

@@ -53,6 +53,10 @@ std::string RecoveredStepMessage(const RecoveredStep& step) {
             return step.reason + ". Nicht angewendet; beiseitegelegt als " + Quoted(step.record) +
                    ".";
         case RecoveredStep::How::Failed:
+            if (step.record.empty()) {  // the folder itself could not be looked through
+                return "Ob ein Schritt abgebrochen wurde, ließ sich nicht prüfen (" +
+                       step.reason + ").";
+            }
             return type + ": Ein abgebrochener Schritt ließ sich nicht zurücknehmen (" +
                    step.reason + ").";
         case RecoveredStep::How::PutBack:
@@ -76,6 +80,15 @@ std::vector<RecoveredStep> LayoutSteps::RecoverKilledSteps() {
         return {};  // no folder, so no record either
     }
     std::vector<RecoveredStep> recovered;
+    try {
+        records_.NewestFirst(ReportType::Table);  // the folder, listed once for all types
+    } catch (const ERecordError& e) {
+        RecoveredStep unchecked;
+        unchecked.how = RecoveredStep::How::Failed;
+        unchecked.reason = e.Message();
+        recovered_ = {unchecked};
+        return recovered_;
+    }
     for (const ReportType type : kReportTypes) {
         try {
             if (std::optional<RecoveredStep> step = RecoverNewest(type)) {
@@ -85,6 +98,7 @@ std::vector<RecoveredStep> LayoutSteps::RecoverKilledSteps() {
             RecoveredStep failed;
             failed.type = type;
             failed.how = RecoveredStep::How::Failed;
+            failed.record = records_.Folder();  // somewhere among the type's records
             failed.reason = e.Message();
             recovered.push_back(std::move(failed));
         }

@@ -48,7 +48,8 @@ struct RecoveredStep {
     std::string source;  // the file loaded, or the record undone
     std::vector<std::string> keysKept;
     How how = How::PutBack;
-    std::string record;  // the record: where it lies now
+    std::string record;  // the record: where it lies now; Failed: the folder of records,
+                         // or none where that could not be looked through
     std::string reason;  // Partial: what was not put back; SetAside, Failed: why
 };
 
