@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "child_program.h"
+#include "exception.h"
+#include "file_conditions.h"
 #include "line_helpers.h"
 #include "registry_store.h"
 #include "report_transfer.h"
@@ -193,38 +195,32 @@ TEST_F(CommandLineUndoTest, ALoadThatChangesNothingSaysSoAndKeepsNoRecord) {
     EXPECT_EQ(TableRecords(RecordFolder()).size(), 1u);
 }
 
-// The records' folder cannot be listed (a file of its name is in the way; the lock beside
-// it is had): the start says once that it could not look for a killed step and goes on;
-// /load refuses without a record, /nobackup loads.
+// No record can be written (the records' folder takes no new file): /load refuses and
+// writes nothing, /nobackup loads.
 TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
-    const std::filesystem::path program = appData_.Path() / "TW-ReportDef-Saver";
-    std::filesystem::create_directories(program);
-    const std::string blocking = (program / "Sicherungen").string();
-    tw::test::WriteFileBytes(blocking, "kein Ordner");
+    const std::string folder = RecordFolder();
+    std::filesystem::create_directories(folder);
+    const tw::test::FolderWithoutNewFiles closed(folder);
+    if (!closed.Active()) {
+        GTEST_SKIP() << closed.WhyNot();
+    }
     const tw::test::RegistryDump before = registry_.DumpAll();
     CommandLineRun run = RunCommandLine({"/load " + Quoted(file_)});
     EXPECT_EQ(run.exitCode, 1u);
-    // The system's reason, whichever it gives for a file listed as a folder.
-    const std::string folder = "Ordner f\xFCr Sicherungen " + Quoted(blocking) + ": ";
-    const std::size_t reasonAt = run.error.rfind(folder);
-    ASSERT_NE(reasonAt, std::string::npos) << run.error;
-    const std::string reason = run.error.substr(
-        reasonAt + folder.size(), run.error.find(". Nichts", reasonAt) - reasonAt - folder.size());
-    const std::string unchecked = "Ob ein Schritt abgebrochen wurde, lie\xDF sich nicht pr\xFC"
-                                  "fen (" + folder + reason + ").\r\n";
-    EXPECT_EQ(run.error,
-              unchecked + folder + reason + ". Nichts geladen; ohne Sicherung laden mit /nobackup.\r\n");
+    EXPECT_TRUE(run.error.starts_with("Sicherung \"" + folder + "\\Tabelle_000001_")) << run.error;
+    EXPECT_TRUE(run.error.ends_with(".twu\": " + EInOutError::MessageFor(5) +
+                                    ". Nichts geladen; ohne Sicherung laden mit /nobackup.\r\n"))
+        << run.error;
     EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
     run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, unchecked + folder + reason + ".\r\n");
+    EXPECT_EQ(run.error, "Keine Sicherung f\xFCr Report-Typ Tabelle.\r\n");
 
     run = RunCommandLine({"/load " + Quoted(file_) + " /nobackup"});
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.error,
-              unchecked + "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
+    EXPECT_EQ(run.error, "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
     EXPECT_EQ(registry_.GetString(kTableProperties, "0"), "Neu-1");
-    EXPECT_EQ(tw::test::ReadFileBytes(blocking), "kein Ordner");
+    EXPECT_EQ(tw::test::FolderEntries(folder), std::vector<std::string>{});
 }
 
 // A value that is no text no longer stops a load: it is overwritten, and /undo brings it
