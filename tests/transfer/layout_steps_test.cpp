@@ -225,7 +225,8 @@ TEST_F(LayoutStepsTest, UndoRefusesARecordNotWholeOrNotOursAndWritesNothing) {
     const std::string record = *Load(kChangingFile).record;
     const test::RegistryDump loaded = Dump();
     const std::string bytes = test::ReadFileBytes(record);
-    const std::string half = bytes.substr(0, bytes.size() / 2);
+    // Cut inside a line of its entries.
+    const std::string half = bytes.substr(0, bytes.find("Wert", bytes.size() / 2) + 6);
     test::WriteFileBytes(record, half);
     const auto lastLine = std::count(half.begin(), half.end(), '\n') + 1;  // cut inside it
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
