@@ -8,8 +8,8 @@
 // Windows: the file %LOCALAPPDATA%\TW-ReportDef-Saver.sperre, held open without sharing
 // and removed when closed (instance_lock_win32.cpp says why a file and not a named
 // object). A holder that was killed has its file closed by the system; the next one gets
-// it (and then finds the killed step's record unfinished). Natively: flock() on a file, which the system lets go
-// with the process that held it.
+// it (and then finds the killed step's record unfinished). Natively: flock() on a file,
+// which the system lets go with the process that held it.
 #pragma once
 
 #include <cstdint>

@@ -54,8 +54,8 @@ std::string RecoveredStepMessage(const RecoveredStep& step) {
                    ".";
         case RecoveredStep::How::Failed:
             if (step.record.empty()) {  // the folder itself could not be looked through
-                return "Ob ein Schritt abgebrochen wurde, ließ sich nicht prüfen (" +
-                       step.reason + ").";
+                return "Ob ein Schritt abgebrochen wurde, ließ sich nicht prüfen (" + step.reason +
+                       ").";
             }
             return type + ": Ein abgebrochener Schritt ließ sich nicht zurücknehmen (" +
                    step.reason + ").";
