@@ -328,6 +328,19 @@ TEST_F(FormStatusTest, AStartWithARecordEnablesRueckgaengig) {
     EXPECT_EQ(Status(), "");
 }
 
+// A start that cannot get the lock within its second says so in the status text, and
+// still enables Rückgängig from the records as they are.
+TEST_F(FormStatusTest, AStartThatCannotGetTheLockSaysSo) {
+    const InstanceLock held(InstanceLock::UserLockName(), 0);
+    form_->RecoverAtStart();
+    PumpUntil([this] { return !Status().empty(); }, "the status text of the start");
+    EXPECT_EQ(Status(),
+              "Ein anderes TW-ReportDef-Saver arbeitet gerade; der n\xE4"
+              "chste Schritt holt Abgebrochenes zur\xFC"
+              "ck.");
+    ExpectStatusFits();
+}
+
 // A name the program was started with: in File-Name, the caret behind it; one that could
 // not be taken: a box that says why, once the window shows.
 TEST_F(FormStatusTest, AWindowStartedWithANameShowsItOrSaysWhyNot) {
