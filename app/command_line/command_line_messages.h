@@ -88,12 +88,14 @@ namespace tw::messages {
         "Schalter beginnen mit / oder -, groß oder klein geschrieben.\r\n" \
         "Ohne Argumente öffnet sich das Fenster.\r\n" \
         "\r\n" \
-        "Sicherungen: in %APPDATA%\\TW-ReportDef-Saver\\Sicherungen, je Report-Typ die\r\n" \
-        "neuesten 20. Jede hält den alten Stand genau dessen, was ein Laden oder\r\n" \
-        "/undo ändert. Ein Laden, das nichts ändert, schreibt nichts und legt keine\r\n" \
-        "Sicherung an. Schlägt ein Schreiben fehl, ist alles wieder wie vorher; ein\r\n" \
-        "abgebrochenes Laden nimmt der nächste Start des Programms zurück. Zwei\r\n" \
-        "Programme zugleich warten aufeinander (höchstens 5 Sekunden).\r\n" \
+        "Sicherungen: in %LOCALAPPDATA%\\TW-ReportDef-Saver\\Sicherungen, nur für\r\n" \
+        "diesen Computer, je Report-Typ die neuesten 20. Jede hält den alten Stand\r\n" \
+        "genau dessen, was ein Laden oder /undo ändert. Ein Laden, das nichts ändert,\r\n" \
+        "schreibt nichts und legt keine Sicherung an. Schlägt ein Schreiben fehl, ist\r\n" \
+        "alles wieder wie vorher; ein abgebrochenes Laden nimmt der nächste Start des\r\n" \
+        "Programms zurück. Eine beschädigte Sicherung wendet er nicht an, er legt sie\r\n" \
+        "beiseite (Endung .abgelehnt) und sagt es. Zwei Programme zugleich warten\r\n" \
+        "aufeinander (höchstens 5 Sekunden).\r\n" \
         "\r\n" \
         "/compare schreibt je Änderung eine Zeile auf die Standardausgabe, etwa\r\n" \
         "  Schlüssel \"Neu\": neu\r\n" \

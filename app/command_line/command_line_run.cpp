@@ -72,15 +72,16 @@ Done ChangeLayout(LayoutSteps& steps, CommandLineRequest& request) {
 
 // /load /once, under the lock: the file is loaded only where its content was not applied
 // to the type by /once before, and its digest is kept once the load has succeeded (also
-// where it found nothing to change); a failed load keeps nothing.
+// where it found nothing to change); a failed load keeps nothing. The file is held from
+// its digest to the end of the load, so that the digest is of the bytes loaded.
 Done LoadOnce(LayoutSteps& steps, RegistryStore& registry, CommandLineRequest& request) {
-    const std::string digest = LayoutFileDigest(platform::SystemFiles(), request.fileName);
-    if (AppliedDigest(registry, request.type) == digest) {
+    const HeldLayoutFile held(platform::SystemFiles(), request.fileName);
+    if (AppliedDigest(registry, request.type) == held.Digest()) {
         return Done{0, 0, true};
     }
     const Done done = ChangeLayout(steps, request);
     try {
-        RecordAppliedDigest(registry, request.type, digest);
+        RecordAppliedDigest(registry, request.type, held.Digest());
     } catch (const Exception& e) {
         throw Exception(MessageWith(messages::kLoadedNotMarked, {e.Message()}));
     }
@@ -102,7 +103,10 @@ Done Perform(CommandLineRequest& request, std::vector<std::string>& changes) {
     }
     switch (request.action) {
         case CommandLineRequest::Action::Save:
-            ReportTransfer(registry).Save(request.fileName, request.type);
+            // Exit code 0 still: scripts that save a type not set up go on as before.
+            if (!ReportTransfer(registry).Save(request.fileName, request.type).propertiesKeyFound) {
+                ReportNote(DefaultsOnlyWarning(request.type));
+            }
             return Done{kSlotCount, 0};
         case CommandLineRequest::Action::Compare:
             CompareLoad(registry, platform::SystemFiles(), request.fileName, request.type, changes,

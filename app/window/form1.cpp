@@ -210,8 +210,13 @@ void TForm1::StartShown() {
         if (!recovered.empty()) {
             ShowStatus(RecoveredStatus(recovered));
         }
-    } catch (const ELockError&) {
-        // Another instance is at work: the next step puts back what was killed.
+    } catch (const ELockBusy&) {
+        // Another instance of this user is at work: said, and the next step puts back
+        // what was killed. A lock that cannot be had at all is shown as a failure below.
+        const std::string text =
+            "Ein anderes TW-ReportDef-Saver arbeitet gerade; der nächste Schritt holt "
+            "Abgebrochenes zurück.";
+        ShowStatus(StatusText{text, {}, {}, text});
     } catch (...) {
         failure = std::current_exception();  // shown after the rest of the start
     }
@@ -351,7 +356,9 @@ void TForm1::Button2Click(HWND) {
     const std::optional<MadeStep> made = ChangeLayout(
         RecordAction::Undo,
         [&](LayoutSteps& steps, RecordPolicy policy) { return steps.Undo(type, policy); });
-    if (made) {
+    if (made && made->result.recovery) {
+        ShowStatus(RecoveredStatus({*made->result.recovery}));  // that was the step
+    } else if (made) {
         // The record undone and those it undid, read after the lock is let go: finished
         // records no step rewrites.
         UndoRecords records(platform::SystemFiles(), UserRecordPlace());

@@ -1,6 +1,8 @@
 // The status texts and how a long file name gives way in them.
 #include "status_text.h"
 
+#include <algorithm>
+
 #include "window_messages.h"
 
 namespace tw::app {
@@ -143,6 +145,24 @@ StatusText PartlyChangedStatus(ReportType type, bool recordKept) {
 }
 
 StatusText RecoveredStatus(const std::vector<RecoveredStep>& recovered) {
+    const auto notAllBack = [](const RecoveredStep& step) {
+        return step.how != RecoveredStep::How::PutBack;
+    };
+    if (recovered.size() == 1 && notAllBack(recovered[0])) {
+        const std::string type = TypeName(recovered[0].type);
+        switch (recovered[0].how) {
+            case RecoveredStep::How::Partial:
+                return Plain(MessageWith(messages::kStatusStepPartlyRecovered,
+                                         {ActionName(recovered[0].action), type}));
+            case RecoveredStep::How::SetAside:
+                return Plain(MessageWith(messages::kStatusRecordSetAside, {type}));
+            default:
+                return Plain(MessageWith(messages::kStatusStepNotRecovered, {type}));
+        }
+    }
+    if (std::any_of(recovered.begin(), recovered.end(), notAllBack)) {
+        return Plain(std::string(messages::kStatusStepsNotAllRecovered));
+    }
     if (recovered.size() == 1) {
         return Plain(MessageWith(messages::kStatusStepRecovered,
                                  {ActionName(recovered[0].action), TypeName(recovered[0].type)}));

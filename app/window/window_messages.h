@@ -34,6 +34,10 @@ namespace tw::messages {
     X(kStatusPartlyChanged, "Nur zum Teil geändert: %s ist nicht mehr wie vorher.") \
     X(kStatusStepRecovered, "Abgebrochenes %s zurückgenommen: %s ist wie vorher.") \
     X(kStatusStepsRecovered, "Abgebrochene Schritte zurückgenommen: %s sind wie vorher.") \
+    X(kStatusStepPartlyRecovered, "Abgebrochenes %s nur zum Teil zurückgenommen: %s.") \
+    X(kStatusRecordSetAside, "Beschädigte Sicherung von %s beiseitegelegt, nicht angewendet.") \
+    X(kStatusStepNotRecovered, "Abgebrochenes bei %s nicht zurückgenommen.") \
+    X(kStatusStepsNotAllRecovered, "Abgebrochene Schritte nicht alle zurückgenommen; die Meldung sagt, was.") \
     X(kStatusFolderNotTaken, "Nicht übernommen: %s ist ein Ordner.") \
     X(kStatusFolderNotTakenWithoutName, "Nicht übernommen: Ein Ordner ist keine Layout-Datei.") \
     X(kAskLoadWithoutRecord, "%s\n\nOhne Sicherung laden? Dann lässt sich dieses Laden nicht rückgängig machen.") \

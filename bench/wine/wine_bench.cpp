@@ -240,7 +240,9 @@ void WindowPair(int round, bool managed) {
     }
 }
 
-int RunAll(int rounds) {
+// `onlyRecords`: the load with its undo record against one without, alone (a minute, where
+// the whole run takes many).
+int RunAll(int rounds, bool onlyRecords) {
     ScratchFolder folder;
     const std::string layout38 = folder.Write("layout38.twr", SampleLayout());
     const std::string layout38Altered =
@@ -271,6 +273,18 @@ int RunAll(int rounds) {
         LayoutSteps steps(lock, store, platform::SystemFiles(), records);
         return Timed([&] { steps.Load(file, ReportType::Table, policy); });
     };
+    const auto recordPair = [&](int sample) {
+        Pair(
+            sample, "load_38_record",
+            [&] { return wholeLoad(layouts.Next(), RecordPolicy::Required); }, "no_record",
+            [&] { return wholeLoad(layouts.Next(), RecordPolicy::InMemory); });
+    };
+    if (onlyRecords) {
+        for (int sample = 0; sample < rounds * kInProcessSamplesPerRound; ++sample) {
+            recordPair(sample);
+        }
+        return 0;
+    }
     // The same data for reg import: what reg export makes of the loaded keys.
     transfer.Load(layout38, table);
     transfer.Load(entries10k, comic);
@@ -303,10 +317,7 @@ int RunAll(int rounds) {
             Pair(
                 sample, "save_38", [&] { return Timed([&] { transfer.Save(saved, table); }); },
                 "bare_loop", [&] { return Timed([&] { BareSave(savedBare, table); }); });
-            Pair(
-                sample, "load_38_record",
-                [&] { return wholeLoad(layouts.Next(), RecordPolicy::Required); }, "no_record",
-                [&] { return wholeLoad(layouts.Next(), RecordPolicy::InMemory); });
+            recordPair(sample);
         }
         Pair(
             round, "load_10000", [&] { return Timed([&] { transfer.Load(entries10k, comic); }); },
@@ -378,7 +389,8 @@ int RunAll(int rounds) {
 
 int main(int argc, char** argv) {
     try {
-        return tw::bench::RunAll(argc == 2 ? std::atoi(argv[1]) : 9);
+        return tw::bench::RunAll(argc >= 2 ? std::atoi(argv[1]) : 9,
+                                 argc == 3 && std::string(argv[2]) == "records");
     } catch (const std::exception& e) {  // our Exception among them
         std::fprintf(stderr, "wine_bench: %s\n", e.what());
         return 1;

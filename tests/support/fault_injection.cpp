@@ -69,6 +69,8 @@ const char* NameOf(CallKind kind) {
             return "delete value";
         case CallKind::DeleteKey:
             return "delete key";
+        case CallKind::FlushKey:
+            return "flush key";
     }
     return "?";
 }
@@ -395,6 +397,13 @@ KeyLookup FaultyRegistryStore::LookUpKey(RegistryKey* from, const std::string& p
         return KeyLookup::Refused;
     }
     return inner_.LookUpKey(fromKey == nullptr ? nullptr : fromKey->Inner(), path);
+}
+
+bool FaultyRegistryStore::FlushKey(const std::string& path) {
+    if (plan_.MustFail(Call{CallKind::FlushKey, path})) {
+        return false;
+    }
+    return inner_.FlushKey(path);
 }
 
 Removal FaultyRegistryStore::DeleteEmptyKey(const std::string& path) {

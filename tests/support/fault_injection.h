@@ -54,6 +54,7 @@ enum class CallKind {
     SetStoredValue,
     DeleteValue,
     DeleteKey,
+    FlushKey,
 };
 
 const char* NameOf(CallKind kind);
@@ -187,6 +188,7 @@ class FaultyRegistryStore final : public RegistryStore {
     // Refused where it fails, as the registry answers a lookup that fails otherwise than
     // by a missing key.
     KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
+    bool FlushKey(const std::string& path) override;
     std::u16string NameIdentity(std::string_view name) override {
         return inner_.NameIdentity(name);
     }

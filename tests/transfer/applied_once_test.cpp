@@ -8,6 +8,8 @@
 #include <string>
 
 #include "exception.h"
+#include "fault_injection.h"
+#include "file_handle.h"
 #include "sha256.h"
 #include "temp_folder.h"
 #include "test_registry.h"
@@ -57,6 +59,31 @@ TEST(AppliedOnceTest, TheDigestIsThatOfTheFilesBytes) {
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode(), 2);
     }
+}
+
+// A read that fails leaves no file open; while the digest's file is held, nobody may
+// write or replace it, so that the load reads the bytes the digest was taken of.
+TEST(AppliedOnceTest, TheFileIsClosedOnEveryPathAndHeldUnchangedWhileHeld) {
+    const TempFolder folder;
+    const std::string file = folder / "a.twr";
+    const std::string content = "\"0\",\"Nummer\",\"1\",\"1\",\"Nr.\",\"4\",\"Arial\",\"8\"\r\n";
+    test::WriteFileBytes(file, content);
+    test::FaultPlan plan;
+    test::FaultyFileSystem files(platform::SystemFiles(), plan);
+    plan.FailEvery(test::CallKind::Read, 5);
+    EXPECT_THROW(LayoutFileDigest(files, file), EInOutError);
+    EXPECT_EQ(files.OpenFiles(), 0);
+    plan.Disarm();
+    {
+        const HeldLayoutFile held(files, file);
+        EXPECT_EQ(files.OpenFiles(), 1);
+#ifdef _WIN32
+        platform::FileHandle writer;
+        EXPECT_EQ(platform::OpenFileForWriting(file, writer), 32) << "written while held";
+        EXPECT_EQ(test::ReadFileBytes(file), content);
+#endif
+    }
+    EXPECT_EQ(files.OpenFiles(), 0);
 }
 
 }  // namespace

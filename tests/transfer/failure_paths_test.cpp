@@ -618,9 +618,65 @@ std::optional<std::string> ExpectedStepMessage(const Call& failing, bool afterCh
             return "Konnte Daten f\xFCr 'Bold' nicht setzen";
         case CallKind::ReadStoredValue:
             return "Konnte Daten f\xFCr '" + failing.subject + "' nicht holen";
+        case CallKind::FlushKey:  // never marked finished: put back
+            return "Die Registrierung lie\xDF sich nicht auf die Festplatte schreiben";
         default:
             return kAnyRefusal;
     }
+}
+
+// As the save's flushes: the sweep fails only calls that a recorded run makes, so the
+// recorded run itself must show the record's: the record flushed after its last write and
+// before the first registry write; the type's key flushed after the last registry write
+// and before the record's state is rewritten; and that rewrite flushed.
+void ExpectRecordFlushesIn(const std::vector<Call>& calls, const std::string& record) {
+    const auto isRegistryWrite = [](const Call& call) {
+        return call.kind == CallKind::CreateKey || call.kind == CallKind::SetValue ||
+               call.kind == CallKind::SetStoredValue || call.kind == CallKind::DeleteValue ||
+               call.kind == CallKind::DeleteKey;
+    };
+    const auto onRecord = [&](const Call& call, CallKind kind) {
+        return call.kind == kind && call.subject == record;
+    };
+    std::size_t firstRegistryWrite = calls.size();
+    std::size_t lastRegistryWrite = calls.size();
+    std::size_t mark = calls.size();  // the seek to the record's state
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (isRegistryWrite(calls[i])) {
+            firstRegistryWrite = std::min(firstRegistryWrite, i);
+            lastRegistryWrite = i;
+        }
+        mark = onRecord(calls[i], CallKind::SeekTo) ? i : mark;
+    }
+    ASSERT_LT(firstRegistryWrite, calls.size());
+    ASSERT_LT(mark, calls.size()) << "the record's state is rewritten";
+    std::size_t lastRecordWrite = calls.size();
+    for (std::size_t i = 0; i < firstRegistryWrite; ++i) {
+        lastRecordWrite = onRecord(calls[i], CallKind::Write) ? i : lastRecordWrite;
+    }
+    ASSERT_LT(lastRecordWrite, calls.size()) << "the record is written before the registry";
+    const auto anyBetween = [&](std::size_t from, std::size_t to, auto matches) {
+        for (std::size_t i = from + 1; i < to && i < calls.size(); ++i) {
+            if (matches(calls[i])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(anyBetween(lastRecordWrite, firstRegistryWrite, [&](const Call& call) {
+        return onRecord(call, CallKind::Flush);
+    })) << "the record is not flushed before the first registry write";
+    EXPECT_TRUE(anyBetween(lastRegistryWrite, mark, [&](const Call& call) {
+        return call.kind == CallKind::FlushKey && call.subject == TypeKeyPath(ReportType::Table);
+    })) << "the type's key is not flushed before the record is marked finished";
+    std::size_t markWrite = calls.size();
+    for (std::size_t i = mark + 1; i < calls.size() && markWrite == calls.size(); ++i) {
+        markWrite = onRecord(calls[i], CallKind::Write) ? i : markWrite;
+    }
+    ASSERT_LT(markWrite, calls.size());
+    EXPECT_TRUE(anyBetween(markWrite, calls.size(), [&](const Call& call) {
+        return onRecord(call, CallKind::Flush);
+    })) << "the record's mark is not flushed";
 }
 
 // A load, or the undo of a load, run with each of its call sites failing in turn: after
@@ -691,6 +747,7 @@ TEST_F(FailurePathsTest, LoadAndUndoAtEveryCallSite) {
         const std::string record = scratch.InFolder(
             action == RecordAction::Load ? RecordFileName(ReportType::Table, 21, test::kMay1st)
                                          : RecordFileName(ReportType::Table, 22, test::kMay1st));
+        ExpectRecordFlushesIn(calls, record);
         ASSERT_NE(std::find(entriesAfter.begin(), entriesAfter.end(),
                             std::filesystem::path(record).filename().string()),
                   entriesAfter.end());

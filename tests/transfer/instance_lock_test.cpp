@@ -1,7 +1,7 @@
 // The lock between instances: one holder at a time; another waits for it, gives up after
 // its wait with the message that says so, and gets it once the holder lets it go. The
-// holder here is a thread (a mutex is its owning thread's, a flock its open file's); the
-// program against another process holding it is command_line_lock_test under Wine.
+// holder here is a thread (the lock is its open file's); the program against another
+// process holding it is command_line_lock_test under Wine.
 #include "instance_lock.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "backup_folder.h"
 #include "record_scratch.h"
 
 #ifndef _WIN32
@@ -51,7 +52,11 @@ TEST(InstanceLockTest, ASecondWaitsGivesUpAndGetsItOnceLetGo) {
 TEST(InstanceLockTest, EachUserHasALockOfItsOwn) {
     const std::string name = InstanceLock::UserLockName();
 #ifdef _WIN32
-    EXPECT_TRUE(name.starts_with("Global\\TW-ReportDef-Saver-S-1-5-")) << name;
+    // A file in the user's own local folder, which no other user may open.
+    const std::optional<std::u16string> local = platform::EnvironmentVariable("LOCALAPPDATA");
+    ASSERT_TRUE(local.has_value());
+    EXPECT_EQ(name, std::string(local->begin(), local->end()) + "\\TW-ReportDef-Saver.sperre")
+        << "(an ASCII folder here)";
 #else
     EXPECT_TRUE(name.ends_with("/TW-ReportDef-Saver-" + std::to_string(getuid()) + ".lock"))
         << name;

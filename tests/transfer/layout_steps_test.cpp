@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -224,9 +225,15 @@ TEST_F(LayoutStepsTest, UndoRefusesARecordNotWholeOrNotOursAndWritesNothing) {
     const std::string record = *Load(kChangingFile).record;
     const test::RegistryDump loaded = Dump();
     const std::string bytes = test::ReadFileBytes(record);
-    test::WriteFileBytes(record, bytes.substr(0, bytes.size() / 2));
+    // Cut inside a line of its entries.
+    const std::string half = bytes.substr(0, bytes.find("Wert", bytes.size() / 2) + 6);
+    test::WriteFileBytes(record, half);
+    const auto lastLine = std::count(half.begin(), half.end(), '\n') + 1;  // cut inside it
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
-              "Sicherung \"" + record + "\" ist unvollst\xE4ndig");
+              "Sicherung \"" + record +
+                  "\" ist besch\xE4"
+                  "digt: Zeile " +
+                  std::to_string(lastLine) + " ist keine g\xFCltige Zeile");
     const std::string foreign = scratch_.InFolder("Tabelle_000002_2024-05-01_09-05-07.twu");
     test::WriteFileBytes(foreign, "\"0\",\"Nummer\"\r\n");
     EXPECT_EQ(Failure([&] { steps_.Undo(ReportType::Table, RecordPolicy::Required); }),
@@ -237,6 +244,116 @@ TEST_F(LayoutStepsTest, UndoRefusesARecordNotWholeOrNotOursAndWritesNothing) {
     // Neither is touched by a start: the one cut short is not the newest, the other not ours.
     EXPECT_TRUE(steps_.RecoverKilledSteps().empty());
     EXPECT_EQ(Records().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------
+// The recovery of a killed step: only this computer's, only where its process is gone,
+// once, and a step of its own.
+
+// A record of a load of kChangingFile left open, as a kill leaves it: written by `origin`,
+// every change made.
+std::string KilledLoad(const InstanceLock& lock, test::RecordScratch& scratch,
+                       test::TestRegistry& registry, const std::string& file,
+                       const platform::ProcessOrigin& origin) {
+    RecordPlace place = scratch.Place();
+    place.origin = [origin] { return origin; };
+    UndoRecords records(platform::SystemFiles(), place);
+    const LoadPlan plan =
+        PlanLoad(registry.Store(), platform::SystemFiles(), file, ReportType::Table);
+    const std::string name =
+        records.Create(lock, ReportType::Table, RecordAction::Load, file, plan.changes)->Name();
+    EXPECT_EQ(ApplyChanges(registry.Store(), plan.changes).failure, std::nullopt);
+    return name;
+}
+
+// A process of this computer that is gone: this one's id, another start.
+platform::ProcessOrigin GoneProcess() {
+    platform::ProcessOrigin origin = platform::ThisProcessOrigin();
+    origin.started += 1;
+    return origin;
+}
+
+// Records shared where the registry is not (a redirected folder): another computer's open
+// record, and one whose process still runs, are left alone, stop nothing, and stay.
+TEST_F(LayoutStepsTest, TheRecoveryLeavesRecordsOfOtherComputersAndRunningStepsAlone) {
+    test::WriteFileBytes(file_, kChangingFile);
+    platform::ProcessOrigin otherComputer = GoneProcess();
+    otherComputer.computer = "PC-A";
+    platform::ProcessOrigin running = GoneProcess();
+    const std::string records[] = {KilledLoad(lock_, scratch_, registry_, file_, otherComputer),
+                                   KilledLoad(lock_, scratch_, registry_, file_, running)};
+    const test::RegistryDump loaded = Dump();
+
+    RecordPlace place = scratch_.Place();
+    place.stillRunning = [&](const platform::ProcessOrigin& origin) { return origin == running; };
+    UndoRecords seen(platform::SystemFiles(), place);
+    LayoutSteps steps(lock_, registry_.Store(), platform::SystemFiles(), seen);
+    EXPECT_TRUE(steps.RecoverKilledSteps().empty());
+    EXPECT_EQ(test::Differences(loaded, Dump()), std::vector<std::string>{});
+    for (const std::string& record : records) {
+        EXPECT_EQ(seen.ReadHeader(record).state, RecordState::Open) << record;
+    }
+    // A load goes on beside them.
+    test::WriteFileBytes(file_, Line({"0", "Alt", "1", "1", "Andere", "9", "Arial", "8"}));
+    EXPECT_GT(steps.Load(file_, ReportType::Table, RecordPolicy::Required).changes, 0u);
+}
+
+// The host removed a key that the killed load had written into: the recovery makes it
+// again, since the record says it existed. What still cannot be put back is named, the
+// record marked partial, and no later start applies it again over the user's changes.
+TEST_F(LayoutStepsTest, ARecoveryThatCannotFinishRunsOnceAndNeverAgain) {
+    test::WriteFileBytes(file_, kChangingFile);
+    const test::RegistryDump before = Dump();
+    const std::string record = KilledLoad(lock_, scratch_, registry_, file_, GoneProcess());
+    test::RegistryDump removed = Dump();
+    removed.erase(kTableKey + "Titel");  // the host removed it, with the load's Bold in it
+    test::TestRegistry host;
+    host.Restore(removed);
+    test::FaultPlan plan;
+    test::FaultyRegistryStore store(host.Store(), plan);
+    plan.FailEvery(CallKind::DeleteKey, 0);  // Neu\Sub, which the load made, cannot go
+
+    const auto start = [&] {
+        UndoRecords records(platform::SystemFiles(), scratch_.Place());
+        return LayoutSteps(lock_, store, platform::SystemFiles(), records).RecoverKilledSteps();
+    };
+    const std::vector<RecoveredStep> first = start();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].how, RecoveredStep::How::Partial);
+    EXPECT_EQ(RecoveredStepMessage(first[0]),
+              "Abgebrochenes Laden von \"" + file_ +
+                  "\" nur zum Teil zur\xFC"
+                  "ckgenommen (Konnte Schl\xFCssel 'Sub' nicht l\xF6schen). \"" +
+                  record +
+                  "\" ist als teilweise vermerkt und wird nicht von selbst wieder angewendet.");
+    EXPECT_EQ(host.GetRaw(kTableKey + "Titel", "Bold"), before.at(kTableKey + "Titel").at("Bold"))
+        << "the removed key is made again, with its value as before the load";
+    EXPECT_EQ(UndoRecords(platform::SystemFiles(), scratch_.Place()).ReadHeader(record).state,
+              RecordState::Partial);
+
+    host.SetString(kTableKey + "Alt", "Caption", "Vom Benutzer");
+    plan.Disarm();
+    EXPECT_TRUE(start().empty());
+    EXPECT_EQ(host.GetString(kTableKey + "Alt", "Caption"), "Vom Benutzer");
+}
+
+// A load whose write failed and whose put back failed too left its record open. The next
+// /undo first puts that back, and that is the step: it goes no further, not into the load
+// before it.
+TEST_F(LayoutStepsTest, AnUndoAfterARecoveryGoesNoFurtherBack) {
+    Load(kChangingFile);
+    const test::RegistryDump afterFirst = Dump();
+    test::WriteFileBytes(file_, Line({"0", "Alt", "1", "1", "Zweite", "9", "Arial", "8"}));
+    const std::string second = KilledLoad(lock_, scratch_, registry_, file_, GoneProcess());
+    ASSERT_NE(Dump(), afterFirst);
+
+    const std::vector<RecoveredStep> recovered = steps_.RecoverKilledSteps();
+    ASSERT_EQ(recovered.size(), 1u);
+    const StepResult undone = steps_.Undo(ReportType::Table, RecordPolicy::Required);
+    ASSERT_TRUE(undone.recovery.has_value());
+    EXPECT_EQ(undone.recovery->record, second);
+    EXPECT_EQ(undone.changes, 0u);
+    EXPECT_EQ(test::Differences(afterFirst, Dump()), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------
@@ -419,11 +536,21 @@ TEST(LayoutStepsKillTest, AStepKilledAtAnyWriteIsPutBackByTheNextStart) {
             WriteFolder(scratch.Folder(), kill.records);
             InstanceLock lock(scratch.LockName(), 0);
             UndoRecords records(platform::SystemFiles(), scratch.Place());
-            LayoutSteps(lock, registry.Store(), platform::SystemFiles(), records)
-                .RecoverKilledSteps();
+            const std::vector<RecoveredStep> recovered =
+                LayoutSteps(lock, registry.Store(), platform::SystemFiles(), records)
+                    .RecoverKilledSteps();
             EXPECT_EQ(test::Differences(before, registry.DumpAll(kHostTree)),
                       std::vector<std::string>{});
-            EXPECT_EQ(Names(ReadFolder(scratch.Folder())), Names(recordsBefore));
+            // A record killed while it was written came before any registry write: it is
+            // set aside, with a word, never applied.
+            FolderBytes left = ReadFolder(scratch.Folder());
+            std::erase_if(left,
+                          [](const auto& entry) { return entry.first.ends_with(".abgelehnt"); });
+            const bool setAside = left.size() != ReadFolder(scratch.Folder()).size();
+            EXPECT_EQ(setAside,
+                      recovered.size() == 1 && recovered[0].how == RecoveredStep::How::SetAside);
+            EXPECT_TRUE(!setAside || kill.tree == before);
+            EXPECT_EQ(Names(left), Names(recordsBefore));
             if (HasFailure()) {
                 return;
             }

@@ -11,10 +11,6 @@
 #include "temp_folder.h"
 #include "undo_records.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace tw::test {
 
 inline const platform::LocalTime kMay1st{2024, 5, 1, 9, 5, 7};
@@ -33,15 +29,9 @@ class RecordScratch {
     }
     const TempFolder& AppData() const { return appData_; }
 
-    // A lock of this test program alone: a mutex of this process's name under Windows, a
-    // file in the scratch folder natively.
-    std::string LockName() const {
-#ifdef _WIN32
-        return "Local\\TW-ReportDef-Saver-Test-" + std::to_string(GetCurrentProcessId());
-#else
-        return appData_ / "instance.lock";
-#endif
-    }
+    // A lock of this test alone: a file in the scratch folder, as the user's lock is one
+    // in the user's own folder.
+    std::string LockName() const { return appData_ / "instance.lock"; }
 
     platform::LocalTime now = kMay1st;
 

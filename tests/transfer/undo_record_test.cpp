@@ -106,8 +106,8 @@ TEST(RecordFolderTest, AppDataFromTheEnvironmentElseTheShellAskedOnlyThen) {
             ADD_FAILURE() << "no folder, yet no failure";
         } catch (const ERecordError& e) {
             EXPECT_EQ(e.Message(),
-                      "Kein Ordner f\xFCr Sicherungen: APPDATA fehlt, und Windows nennt keinen "
-                      "Ordner f\xFCr Anwendungsdaten");
+                      "Kein Ordner f\xFCr Sicherungen: LOCALAPPDATA fehlt, und Windows nennt "
+                      "keinen lokalen Ordner f\xFCr Anwendungsdaten");
         }
     }
 }
@@ -237,14 +237,16 @@ TEST_F(UndoRecordTest, EveryNameAndByteComesBackAsItWasWritten) {
     EXPECT_EQ(record.header.source, "C:\\Vorlage.twr");
     EXPECT_EQ(record.header.state, RecordState::Open);
     EXPECT_EQ(record.header.time.second, 7);
+    EXPECT_EQ(record.header.origin, platform::ThisProcessOrigin());
+    EXPECT_NE(record.header.origin.computer, "");
     EXPECT_TRUE(SameEntries(record.entries, changes));
 
     // Lines of text, each ended by CR LF, nothing but the hex digits for names and bytes.
     const std::string bytes = ReadFileBytes(name);
     EXPECT_TRUE(
         bytes.starts_with("TW-ReportDef-Saver R\xFC"
-                          "ckg\xE4ngig-Datei\r\nFormat 1\r\nTyp Tabelle\r\n"));
-    EXPECT_NE(bytes.find("\r\nStand offen   \r\nSchl\xFCssel 4E65755C537562 0\r\n"),
+                          "ckg\xE4ngig-Datei\r\nFormat 2\r\nTyp Tabelle\r\n"));
+    EXPECT_NE(bytes.find("\r\nStand offen     \r\nSchl\xFCssel 4E65755C537562 0\r\n"),
               std::string::npos);
     EXPECT_NE(bytes.find("\r\nWert   1 4 01000000\r\n"), std::string::npos);
     EXPECT_TRUE(bytes.ends_with("\r\nEnde 8\r\n"));
@@ -254,13 +256,13 @@ TEST_F(UndoRecordTest, EveryNameAndByteComesBackAsItWasWritten) {
 // The state is rewritten in place, byte for byte the same length, and read back.
 TEST_F(UndoRecordTest, TheStateIsRewrittenInPlace) {
     std::unique_ptr<OpenRecord> record =
-        records_.Create(lock_, ReportType::List, RecordAction::Undo, "", AwkwardChanges());
+        records_.Create(lock_, ReportType::Table, RecordAction::Undo, "", AwkwardChanges());
     const std::string name = record->Name();
     const std::string open = ReadFileBytes(name);
     record->Mark(RecordState::Finished);
     const std::string finished = ReadFileBytes(name);
     ASSERT_EQ(finished.size(), open.size());
-    EXPECT_NE(finished.find("\r\nStand fertig  \r\n"), std::string::npos);
+    EXPECT_NE(finished.find("\r\nStand fertig    \r\n"), std::string::npos);
     record.reset();  // Windows lets no reader in that shares no writing while it is held
     EXPECT_EQ(records_.ReadHeader(name).state, RecordState::Finished);
     EXPECT_EQ(records_.ReadHeader(name).source, "");
@@ -272,44 +274,60 @@ TEST_F(UndoRecordTest, TheStateIsRewrittenInPlace) {
     for (std::size_t i = 0; i < open.size(); ++i) {
         differing += open[i] != rolledBack[i] ? 1 : 0;
     }
-    EXPECT_LE(differing, 8u);
+    EXPECT_LE(differing, 10u);
 }
 
 // A record cut short anywhere before its end line is not whole (the end line's own line
 // end may be missing: every entry is there), and one with other first lines is not ours:
-// both are refused, naming the file.
+// both are refused, naming the file and the first wrong line.
 TEST_F(UndoRecordTest, ARecordCutShortOrNotOursIsRefused) {
     const std::string name = Create(AwkwardChanges());
     const std::string whole = ReadFileBytes(name);
     const std::string cut = scratch_.InFolder("Tabelle_000009_2024-05-01_09-05-07.twu");
     for (std::size_t length = 0; length + 2 < whole.size(); ++length) {
         WriteFileBytes(cut, whole.substr(0, length));
-        RecordParser parser;
-        records_.Parse(cut, parser, false);
+        const RecordParser parser = records_.Parse(cut, false);
         EXPECT_NE(parser.Current(), RecordParser::Verdict::Whole) << "cut at " << length;
     }
     try {
         records_.Read(cut);
         ADD_FAILURE() << "a record cut short was read";
     } catch (const ERecordError& e) {
-        EXPECT_EQ(e.Message(), "Sicherung \"" + cut + "\" ist unvollst\xE4ndig");
+        // Cut inside the end line.
+        EXPECT_EQ(e.Message(), "Sicherung \"" + cut +
+                                   "\" ist besch\xE4"
+                                   "digt: Zeile 19 ist keine g\xFCltige Zeile");
     }
+    WriteFileBytes(cut, whole.substr(0, whole.find("Wert")));
+    try {
+        records_.Read(cut);
+        ADD_FAILURE() << "a record cut short after a line was read";
+    } catch (const ERecordError& e) {
+        EXPECT_EQ(e.Message(), "Sicherung \"" + cut + "\" ist unvollst\xE4ndig: Zeile 13 fehlt");
+    }
+    const std::string damaged =
+        " ist besch\xE4"
+        "digt: Zeile ";
+    const std::string noLine = " ist keine g\xFCltige Zeile";
     const struct {
         const char* what;
         std::string bytes;
         std::string message;
     } refused[] = {
-        {"something after the end line", whole + "Ende 8\r\n", " ist unvollst\xE4ndig"},
-        {"another count", whole.substr(0, whole.size() - 3) + "7\r\n", " ist unvollst\xE4ndig"},
+        {"something after the end line", whole + "Ende 8\r\n", damaged + "20" + noLine},
+        {"another count", whole.substr(0, whole.size() - 3) + "7\r\n", damaged + "19" + noLine},
         {"small hex digits",
          std::string(whole).replace(whole.find("4E65755C537562"), 14, "4e65755c537562"),
-         " ist unvollst\xE4ndig"},
+         damaged + "11" + noLine},
         {"a lone LF in a line", std::string(whole).insert(whole.find("Ende"), "\n"),
-         " ist unvollst\xE4ndig"},
+         damaged + "19" + noLine},
+        {"another type than its name's",
+         std::string(whole).replace(whole.find("Typ Tabelle"), 11, "Typ Liste"),
+         damaged + "3" + noLine},
         {"a file of another program", "\"0\",\"Nummer\",\"1\"\r\n",
          ": keine R\xFC"
          "ckg\xE4ngig-Datei von TW-ReportDef-Saver"},
-        {"a format to come", std::string(whole).replace(whole.find("Format 1"), 8, "Format 2"),
+        {"a format to come", std::string(whole).replace(whole.find("Format 2"), 8, "Format 3"),
          ": keine R\xFC"
          "ckg\xE4ngig-Datei von TW-ReportDef-Saver"},
     };
@@ -339,6 +357,23 @@ TEST_F(UndoRecordTest, TheNewestIsTheHighestNumberWhateverTheClockSays) {
         (std::vector<std::string>{scratch_.InFolder("Tabelle_000011_2019-01-01_00-00-00.twu"),
                                   scratch_.InFolder("Tabelle_000010_2020-01-01_00-00-00.twu"),
                                   scratch_.InFolder("Tabelle_000007_2030-01-01_00-00-00.twu")}));
+}
+
+// No number beyond the pattern's 18 digits is ever made, which no search would find: the
+// record is refused, naming the file in the way.
+TEST_F(UndoRecordTest, NoNumberIsMadeBeyondThePatternsLimit) {
+    const std::string highest = "Tabelle_999999999999999999_2024-05-01_09-05-07.twu";
+    Plant({highest});
+    try {
+        Create({});
+        ADD_FAILURE() << "a number beyond the pattern was made";
+    } catch (const ERecordError& e) {
+        EXPECT_EQ(e.Message(), "Sicherungen von Tabelle in \"" + scratch_.Folder() +
+                                   "\": Die Nummer 999999999999999999 ist vergeben, eine h\xF6"
+                                   "here gibt es nicht. Bitte \"" +
+                                   scratch_.InFolder(highest) + "\" entfernen");
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{highest});
 }
 
 // Twenty-one records and the newest 20 stay; nothing that is not a record of the type is

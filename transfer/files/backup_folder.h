@@ -1,5 +1,5 @@
 // What the undo records need of the system besides their files (folders.h): the user's
-// application-data folder, read exactly, and the local time. The window takes a file's
+// local application-data folder, read exactly, and the local time. The window takes a file's
 // name that comes from outside (a lone argument, a file dropped onto it) the same way.
 //
 // The folder's name comes from the system in UTF-16 and must become a name in the ANSI
@@ -36,10 +36,12 @@ LocalTime LocalTimeNow() noexcept;
 // where it is not set or empty.
 std::optional<std::u16string> EnvironmentVariable(const char* name);
 
-// The user's application-data folder as the shell keeps it (SHGetFolderPathW,
-// CSIDL_APPDATA), with shell32 loaded now, not at start-up; none where it cannot be had
-// (natively there is no shell).
-std::optional<std::u16string> ShellAppDataFolder();
+// The user's local application-data folder as the shell keeps it (SHGetFolderPathW,
+// CSIDL_LOCAL_APPDATA), with shell32 loaded now, not at start-up; none where it cannot be
+// had (natively there is no shell). Local, not roaming: a roaming folder may be redirected
+// to a server and shared by the user's sessions on other computers, each with a registry
+// of its own.
+std::optional<std::u16string> ShellLocalAppDataFolder();
 
 // The short (8.3) form of the existing `name` (GetShortPathNameW); none where the system
 // gives none (natively always).

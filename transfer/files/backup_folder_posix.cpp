@@ -24,7 +24,7 @@ std::optional<std::u16string> EnvironmentVariable(const char* name) {
     return FromAnsiCodePage(value);
 }
 
-std::optional<std::u16string> ShellAppDataFolder() {
+std::optional<std::u16string> ShellLocalAppDataFolder() {
     return std::nullopt;
 }
 

@@ -41,14 +41,14 @@ std::optional<std::u16string> EnvironmentVariable(const char* name) {
     }
 }
 
-std::optional<std::u16string> ShellAppDataFolder() {
+std::optional<std::u16string> ShellLocalAppDataFolder() {
     using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     // shell32 brings many other DLLs along: loaded at the first record that needs it.
     const auto getFolderPath =
         LibraryFunction<GetFolderPathFunction>(SystemLibrary("shell32.dll"), "SHGetFolderPathW");
     wchar_t folder[MAX_PATH] = {};
     if (getFolderPath == nullptr ||
-        getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK ||
+        getFolderPath(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK ||
         folder[0] == L'\0') {
         return std::nullopt;
     }

@@ -5,9 +5,10 @@
 // pruning of records, so that no two of them interleave and no two take one record
 // name.
 //
-// Windows: the named mutex "Global\TW-ReportDef-Saver-<the user's SID>", one per user.
-// A holder that was killed leaves it abandoned; the next one to wait for it gets it
-// (and then finds the killed step's record unfinished). Natively: flock() on a file,
+// Windows: the file %LOCALAPPDATA%\TW-ReportDef-Saver.sperre, held open without sharing
+// and removed when closed (instance_lock_win32.cpp says why a file and not a named
+// object). A holder that was killed has its file closed by the system; the next one gets
+// it (and then finds the killed step's record unfinished). Natively: flock() on a file,
 // which the system lets go with the process that held it.
 #pragma once
 
@@ -25,14 +26,20 @@ class ELockError : public Exception {
     using Exception::Exception;
 };
 
+// Another instance of this user held the lock for the whole wait.
+class ELockBusy : public ELockError {
+  public:
+    using ELockError::ELockError;
+};
+
 class InstanceLock {
   public:
     // How long an instance waits for another one to finish its step.
     static constexpr unsigned kWaitMilliseconds = 5000;
 
-    // This user's lock: the mutex named after the SID of the process's user (Windows), a
-    // file in the folder for temporary files named after the user id (natively). Raises
-    // ELockError where the user cannot be told.
+    // This user's lock: the file in the user's local application-data folder, its name in
+    // UTF-8 (Windows); a file in the folder for temporary files named after the user id
+    // (natively). Raises ELockError where there is no such folder.
     static std::string UserLockName();
 
     // Waits up to `waitMilliseconds` for the lock `name` and holds it until this goes.
@@ -44,7 +51,7 @@ class InstanceLock {
     ~InstanceLock();
 
   private:
-    std::intptr_t native_;  // the mutex's HANDLE, or the locked file's descriptor
+    std::intptr_t native_;  // the lock file's HANDLE, or its descriptor
 };
 
 // The message for a lock that another instance held for `waitMilliseconds`.

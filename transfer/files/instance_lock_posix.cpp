@@ -31,7 +31,7 @@ InstanceLock::InstanceLock(const std::string& name, unsigned waitMilliseconds) {
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             close(fd);
-            throw ELockError(LockBusyMessage(waitMilliseconds));
+            throw ELockBusy(LockBusyMessage(waitMilliseconds));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -5,20 +5,26 @@
 
 #include "exception.h"
 #include "registry_messages.h"
+#include "scope_exit.h"
 #include "sha256.h"
 
 namespace tw {
 
-std::string LayoutFileDigest(platform::FileSystem& files, const std::string& fileName) {
-    platform::FileHandle file;
-    if (const platform::IoCode code = files.OpenForReading(fileName, file); code != 0) {
+HeldLayoutFile::HeldLayoutFile(platform::FileSystem& files, const std::string& fileName)
+    : files_(files) {
+    if (const platform::IoCode code = files_.OpenForReading(fileName, file_); code != 0) {
         throw EInOutError(code);
     }
+    const ScopeExit closedOnFailure([this] {
+        if (digest_.empty()) {
+            files_.Close(file_);
+        }
+    });
     std::string bytes;
     std::array<char, 65536> buffer{};
     for (;;) {
         std::size_t got = 0;
-        if (const platform::IoCode code = files.Read(file, buffer.data(), buffer.size(), got);
+        if (const platform::IoCode code = files_.Read(file_, buffer.data(), buffer.size(), got);
             code != 0) {
             throw EInOutError(code);
         }
@@ -27,8 +33,17 @@ std::string LayoutFileDigest(platform::FileSystem& files, const std::string& fil
         }
         bytes.append(buffer.data(), got);
     }
-    files.Close(file);
-    return Sha256Hex(bytes);
+    digest_ = Sha256Hex(bytes);
+}
+
+HeldLayoutFile::~HeldLayoutFile() {
+    if (file_.IsHeld()) {
+        files_.Close(file_);
+    }
+}
+
+std::string LayoutFileDigest(platform::FileSystem& files, const std::string& fileName) {
+    return HeldLayoutFile(files, fileName).Digest();
 }
 
 std::optional<std::string> AppliedDigest(RegistryStore& registry, ReportType type) {
@@ -54,8 +69,11 @@ void RecordAppliedDigest(RegistryStore& registry, ReportType type, const std::st
     const std::unique_ptr<RegistryKey> key =
         registry.CreateKey(nullptr, std::string(kAppliedOnceKey));
     // The digest and its NUL, as a REG_SZ value is kept.
-    if (!key || !key->SetValue(name, kRegSz, std::string_view(digest.c_str(), digest.size() + 1))) {
+        !registry.FlushKey(std::string(kAppliedOnceKey))) {
+        throw ERegistryException("Konnte Daten für '" + name + "' nicht setzen");
         throw ERegistryException(MessageWith(messages::kCouldNotSetData, {name}));
+    if (!key || !key->SetValue(name, kRegSz, std::string_view(digest.c_str(), digest.size() + 1)) ||
+    if (!key || !key->SetValue(name, kRegSz, std::string_view(digest.c_str(), digest.size() + 1))) {
     }
 }
 

@@ -1,6 +1,7 @@
 // A load and an undo made whole or not at all, and the recovery of a killed one.
 #include "layout_steps.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -30,10 +31,28 @@ std::string NotPutBack(const std::string& failure, const std::string& putBackFai
     return MessageWith(messages::kNotPutBackPartlyChanged, {failure, putBackFailure});
 }
 
+
 }  // namespace
 
 std::string RecoveredStepMessage(const RecoveredStep& step) {
     const std::string_view type = OptionName(step.type);
+    const std::string what =
+        step.action != RecordAction::Load ? std::string(ActionName(step.action))
+        : step.source.empty()             ? std::string(messages::kRecoveryOfLoadFromStandardInput)
+                                          : MessageWith(messages::kRecoveryOfLoad, {step.source});
+    switch (step.how) {
+        case RecoveredStep::How::Partial:
+            return MessageWith(messages::kStepPartlyRecovered, {what, step.reason, step.record});
+        case RecoveredStep::How::SetAside:
+            return MessageWith(messages::kRecordSetAside, {step.reason, step.record});
+        case RecoveredStep::How::Failed:
+            if (step.record.empty()) {  // the folder itself could not be looked through
+                return MessageWith(messages::kRecoveryNotChecked, {step.reason});
+            }
+            return MessageWith(messages::kStepNotRecovered, {type, step.reason});
+        case RecoveredStep::How::PutBack:
+            break;
+    }
     if (step.action != RecordAction::Load) {
         return MessageWith(messages::kStepRecovered, {ActionName(step.action), type});
     }
@@ -56,54 +75,119 @@ std::vector<RecoveredStep> LayoutSteps::RecoverKilledSteps() {
         return {};  // no folder, so no record either
     }
     std::vector<RecoveredStep> recovered;
+    try {
+        records_.NewestFirst(ReportType::Table);  // the folder, listed once for all types
+    } catch (const ERecordError& e) {
+        RecoveredStep unchecked;
+        unchecked.how = RecoveredStep::How::Failed;
+        unchecked.reason = e.Message();
+        recovered_ = {unchecked};
+        return recovered_;
+    }
     for (const ReportType type : kReportTypes) {
-        if (std::optional<RecoveredStep> step = RecoverNewest(type)) {
-            recovered.push_back(std::move(*step));
+        try {
+            if (std::optional<RecoveredStep> step = RecoverNewest(type)) {
+                recovered.push_back(std::move(*step));
+            }
+        } catch (const Exception& e) {
+            RecoveredStep failed;
+            failed.type = type;
+            failed.how = RecoveredStep::How::Failed;
+            failed.record = records_.Folder();  // somewhere among the type's records
+            failed.reason = e.Message();
+            recovered.push_back(std::move(failed));
         }
     }
+    recovered_ = recovered;
     return recovered;
 }
 
-// Only the newest record of a type can be open: every step under the lock runs this
-// first. One cut short while it was written had no write after it, and one put back
-// whose removal failed is done with: both go, and the one before is looked at.
+// Only the newest record of a type that this computer wrote can be open: every step under
+// the lock runs this first. A record that fails its checks is set aside and the one
+// before is looked at; one put back whose removal failed is done with: it goes.
 std::optional<RecoveredStep> LayoutSteps::RecoverNewest(ReportType type) {
+    const platform::ProcessOrigin self = records_.Origin();
     for (const std::string& name : records_.NewestFirst(type)) {
-        RecordParser header;
-        records_.Parse(name, header, true);
+        const RecordParser header = records_.Parse(name, true);
         if (header.Current() == RecordParser::Verdict::NotOurs) {
-            return std::nullopt;  // never touched
+            continue;  // another program's file: never touched
         }
-        const bool headerWhole =
-            header.HeaderRead() && header.Current() != RecordParser::Verdict::Broken;
-        if (headerWhole && header.Header().state == RecordState::Finished) {
-            return std::nullopt;
+        if (!header.HeaderRead() || header.Current() != RecordParser::Verdict::Going) {
+            return SetAside(name, type, header);
         }
-        if (headerWhole && header.Header().state == RecordState::Open) {
-            RecordParser whole;
-            records_.Parse(name, whole, false);
-            if (whole.Current() == RecordParser::Verdict::Whole) {
-                return PutBackKilled(name, type, whole);
-            }
+        const UndoRecordHeader& read = header.Header();
+        if (read.origin.computer != self.computer) {
+            continue;  // another computer's registry: left alone
         }
-        records_.Remove(lock_, name);
+        switch (read.state) {
+            case RecordState::Finished:
+            case RecordState::Partial:
+                return std::nullopt;
+            case RecordState::RolledBack:
+                records_.Remove(lock_, name);
+                continue;
+            case RecordState::Open:
+                break;
+        }
+        if (read.origin != self && records_.StillRunning(read.origin)) {
+            continue;  // a step that still runs (without the lock): left to it
+        }
+        RecordParser whole = records_.Parse(name, false);
+        if (whole.Current() != RecordParser::Verdict::Whole) {
+            // Cut short while it was written: no registry write came after it.
+            return SetAside(name, type, whole);
+        }
+        return PutBackKilled(name, type, whole);
     }
     return std::nullopt;
 }
 
+// Applied not at all: moved out of the way, so that it neither stands in the way of
+// every later start nor is lost without a word.
+RecoveredStep LayoutSteps::SetAside(const std::string& name, ReportType type,
+                                    const RecordParser& record) {
+    RecoveredStep step;
+    step.type = type;
+    step.how = RecoveredStep::How::SetAside;
+    step.reason = RecordRefusal(name, record);
+    step.record = records_.SetAside(lock_, name);
+    return step;
+}
+
 // Brings every key and value of the record back, marks it put back and removes it. Where
-// that fails, the record stays open for the next start.
+// something cannot be put back, the record is marked partial, and no start applies it
+// again over what the user has changed since.
 RecoveredStep LayoutSteps::PutBackKilled(const std::string& name, ReportType type,
                                          RecordParser& record) {
     const UndoRecordHeader& header = record.Header();
     const ApplyOutcome back = PutBack(registry_, record.Entries());
+    RecoveredStep step{type,
+                       header.action,
+                       header.source,
+                       Relative(back.keysKept, type),
+                       RecoveredStep::How::PutBack,
+                       name,
+                       {}};
+    if (!FlushType(type)) {
+        throw Exception(std::string(messages::kRegistryNotOnDisk));  // left open: the next start tries again
+    }
     if (back.failure) {
-        throw Exception(MessageWith(messages::kKilledStepNotPutBack,
-                                    {ActionName(header.action), *back.failure, name}));
+        records_.Mark(lock_, name, RecordState::Partial);
+        step.how = RecoveredStep::How::Partial;
+        step.reason = *back.failure;
+        return step;
     }
     records_.Mark(lock_, name, RecordState::RolledBack);
     records_.Remove(lock_, name);
-    return RecoveredStep{type, header.action, header.source, Relative(back.keysKept, type)};
+    return step;
+}
+
+bool LayoutSteps::FlushType(ReportType type) noexcept {
+    try {
+        return registry_.FlushKey(TypeKeyPath(type));
+    } catch (...) {
+        return false;  // no memory for the key's name
+    }
 }
 
 StepResult LayoutSteps::Load(const std::string& fileName, ReportType type, RecordPolicy policy,
@@ -120,6 +204,17 @@ StepResult LayoutSteps::Load(const std::string& fileName, ReportType type, Recor
 
 StepResult LayoutSteps::Undo(ReportType type, RecordPolicy policy) {
     try {
+        const auto recovery =
+            std::find_if(recovered_.begin(), recovered_.end(), [type](const RecoveredStep& step) {
+                return step.type == type && (step.how == RecoveredStep::How::PutBack ||
+                                             step.how == RecoveredStep::How::Partial);
+            });
+        if (recovery != recovered_.end()) {
+            StepResult result;
+            result.source = recovery->record;
+            result.recovery = *recovery;
+            return result;
+        }
         const std::optional<std::string> newest = records_.NewestToUndo(type);
         if (!newest) {
             throw Exception(MessageWith(messages::kNoRecordForType, {OptionName(type)}));
@@ -127,7 +222,10 @@ StepResult LayoutSteps::Undo(ReportType type, RecordPolicy policy) {
         std::vector<Change> changes;
         {
             const UndoRecord record = records_.Read(*newest);
-            if (record.header.state != RecordState::Finished || record.header.type != type) {
+            // A partial one too: the user asks to bring back what it holds once more.
+            if ((record.header.state != RecordState::Finished &&
+                 record.header.state != RecordState::Partial) ||
+                record.header.type != type) {
                 throw ERecordError(MessageWith(messages::kRecordIncomplete, {*newest}));
             }
             changes = PlanUndo(registry_, record.entries);
@@ -169,6 +267,12 @@ StepResult LayoutSteps::Make(ReportType type, RecordAction action, const std::st
         throw EStepFailed(*outcome.failure, true);
     }
     if (record) {
+        // On the disk before the record says finished: after a power loss, a record
+        // marked finished over a layout the registry had not written yet could never be
+        // put back.
+        if (!FlushType(type)) {
+            PutBackAfterMark(changes, *record, std::string(messages::kRegistryNotOnDisk));
+        }
         try {
             record->Mark(RecordState::Finished);
         } catch (const ERecordError& e) {

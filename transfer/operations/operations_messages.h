@@ -18,12 +18,20 @@ namespace tw::messages {
     X(kLoadFromStandardInputRecovered, "Abgebrochenes Laden von Standardeingabe zurückgenommen: Report-Typ %s ist wie vorher.") \
     X(kStepRecovered, "Abgebrochenes %s zurückgenommen: Report-Typ %s ist wie vorher.") \
     X(kKeyKept, "Schlüssel \"%s\" bleibt: Er enthält, was nicht von hier stammt.") \
-    X(kKilledStepNotPutBack, "Ein abgebrochenes %s ließ sich nicht zurücknehmen (%s). Den alten Stand hält \"%s\"; der nächste Start versucht es wieder") \
     X(kNoRecordForType, "Keine Sicherung für Report-Typ %s") \
     X(kRecordIncomplete, "Sicherung \"%s\" ist unvollständig") \
+    X(kRecoveryOfLoad, "Laden von \"%s\"") \
+    X(kRecoveryOfLoadFromStandardInput, "Laden von Standardeingabe") \
+    X(kStepPartlyRecovered, "Abgebrochenes %s nur zum Teil zurückgenommen (%s). \"%s\" ist als teilweise vermerkt und wird nicht von selbst wieder angewendet.") \
+    X(kRecordSetAside, "%s. Nicht angewendet; beiseitegelegt als \"%s\".") \
+    X(kRecoveryNotChecked, "Ob ein Schritt abgebrochen wurde, ließ sich nicht prüfen (%s).") \
+    X(kStepNotRecovered, "Report-Typ %s: Ein abgebrochener Schritt ließ sich nicht zurücknehmen (%s).") \
+    X(kRegistryNotOnDisk, "Die Registrierung ließ sich nicht auf die Festplatte schreiben") \
+    X(kRecordLineMissing, "Sicherung \"%s\" ist unvollständig: Zeile %s fehlt") \
+    X(kRecordLineBroken, "Sicherung \"%s\" ist beschädigt: Zeile %s ist keine gültige Zeile") \
     X(kRecordFailed, "Sicherung \"%s\": %s") \
     X(kNotOurRecord, "Sicherung \"%s\": keine Rückgängig-Datei von TW-ReportDef-Saver") \
-    X(kNoRecordFolder, "Kein Ordner für Sicherungen: APPDATA fehlt, und Windows nennt keinen Ordner für Anwendungsdaten") \
+    X(kNoRecordFolder, "Kein Ordner für Sicherungen: LOCALAPPDATA fehlt, und Windows nennt keinen lokalen Ordner für Anwendungsdaten") \
     X(kRecordFolderNameUnfit, "Ordner für Sicherungen \"%s\": Der Name enthält Zeichen, die die Codepage %s nicht kennt (hier mit Ersatzzeichen), und hat keine Kurzform ohne sie") \
     X(kRecordFolderFailed, "Ordner für Sicherungen \"%s\": %s") \
     X(kNewKeyLine, "Schlüssel %s: neu") \

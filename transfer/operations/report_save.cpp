@@ -21,6 +21,11 @@ std::string ReadWithDefault(RegistryAccessor& accessor, std::string_view name,
 
 }  // namespace
 
+std::string DefaultsOnlyWarning(ReportType type) {
+    return "Nur Standardwerte gespeichert: Report-Typ " + std::string(OptionName(type)) +
+           " ist hier nicht eingerichtet.";
+}
+
 SaveResult ReportTransfer::Save(const std::string& fileName, ReportType type) {
     try {
         return SaveLines(fileName, type);

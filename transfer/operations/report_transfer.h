@@ -21,6 +21,11 @@ struct SaveResult {
     bool propertiesKeyFound = false;
 };
 
+// The warning of a save that found no properties key, for the command line (the window
+// says it in its status text): "Nur Standardwerte gespeichert: Report-Typ Liste ist hier
+// nicht eingerichtet."
+std::string DefaultsOnlyWarning(ReportType type);
+
 class ReportTransfer {
   public:
     // `store` is the registry the accessors open their keys in, `files` the files the

@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kTitle = "TW-ReportDef-Saver Rückgängig-Datei";
-constexpr std::string_view kFormat = "Format 1";
+constexpr std::string_view kFormat = "Format 2";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -88,8 +88,8 @@ std::optional<std::string_view> After(std::string_view line, std::string_view wo
 }
 
 constexpr std::array<RecordAction, 2> kActions{RecordAction::Load, RecordAction::Undo};
-constexpr std::array<RecordState, 3> kStates{RecordState::Open, RecordState::Finished,
-                                             RecordState::RolledBack};
+constexpr std::array<RecordState, 4> kStates{RecordState::Open, RecordState::Finished,
+                                             RecordState::RolledBack, RecordState::Partial};
 
 std::string TimeText(const platform::LocalTime& time) {
     char text[32];
@@ -129,13 +129,15 @@ std::string_view ActionName(RecordAction action) {
 std::string_view StateText(RecordState state) {
     switch (state) {
         case RecordState::Finished:
-            return "fertig  ";
+            return "fertig    ";
         case RecordState::RolledBack:
-            return "zurück  ";
+            return "zurück    ";
+        case RecordState::Partial:
+            return "teilweise ";
         case RecordState::Open:
             break;
     }
-    return "offen   ";
+    return "offen     ";
 }
 
 std::string RecordHeaderText(const UndoRecordHeader& header, std::size_t& stateAt) {
@@ -143,7 +145,10 @@ std::string RecordHeaderText(const UndoRecordHeader& header, std::size_t& stateA
     for (const std::string& line :
          {std::string(kTitle), std::string(kFormat), "Typ " + std::string(OptionName(header.type)),
           "Aktion " + std::string(ActionName(header.action)), "Quelle " + Hex(header.source),
-          "Zeit " + TimeText(header.time)}) {
+          "Zeit " + TimeText(header.time), "Rechner " + Hex(header.origin.computer),
+          "Sitzung " + std::to_string(header.origin.session),
+          "Prozess " + std::to_string(header.origin.process) + " " +
+              std::to_string(header.origin.started)}) {
         text.append(line).append(kLineEnd);
     }
     text.append("Stand ");
@@ -171,25 +176,45 @@ std::string RecordEndLine(std::size_t entries) {
     return "Ende " + std::to_string(entries) + std::string(kLineEnd);
 }
 
+RecordParser::Verdict RecordParser::Wrong(Verdict verdict) noexcept {
+    if (firstWrong_ == 0) {
+        firstWrong_ = lines_;
+    }
+    verdict_ = verdict;
+    return verdict_;
+}
+
+void RecordParser::End() noexcept {
+    if (verdict_ == Verdict::Going) {
+        ++lines_;  // the line that is missing
+        cutShort_ = true;
+        Wrong(Verdict::Broken);
+    }
+}
+
 RecordParser::Verdict RecordParser::Take(std::string_view line) {
+    ++lines_;
     if (verdict_ != Verdict::Going) {
-        verdict_ = verdict_ == Verdict::NotOurs ? Verdict::NotOurs : Verdict::Broken;
-        return verdict_;
+        return Wrong(verdict_ == Verdict::NotOurs ? Verdict::NotOurs : Verdict::Broken);
     }
     if (headerLines_ < kHeaderLines) {
-        if (!TakeHeaderLine(line)) {
-            verdict_ = headerLines_ < 2 ? Verdict::NotOurs : Verdict::Broken;
-        }
+        const bool taken = TakeHeaderLine(line);
         ++headerLines_;
+        if (!taken) {
+            return Wrong(headerLines_ <= 2 ? Verdict::NotOurs : Verdict::Broken);
+        }
         return verdict_;
     }
     if (const auto end = After(line, "Ende")) {
         const auto count = Decimal<std::size_t>(*end);
-        verdict_ = count && *count == entries_.size() ? Verdict::Whole : Verdict::Broken;
+        if (!count || *count != entries_.size()) {
+            return Wrong(Verdict::Broken);
+        }
+        verdict_ = Verdict::Whole;
         return verdict_;
     }
     if (!TakeEntry(line)) {
-        verdict_ = Verdict::Broken;
+        return Wrong(Verdict::Broken);
     }
     return verdict_;
 }
@@ -204,7 +229,9 @@ bool RecordParser::TakeHeaderLine(std::string_view line) {
             for (const ReportType type : kReportTypes) {
                 if (After(line, "Typ") == OptionName(type)) {
                     header_.type = type;
-                    return true;
+                    // A record lies under its own type's name: one that claims another
+                    // would be applied to a type it was not found for.
+                    return !typeOfName_ || *typeOfName_ == type;
                 }
             }
             return false;
@@ -233,6 +260,35 @@ bool RecordParser::TakeHeaderLine(std::string_view line) {
             }
             return parsed.has_value();
         }
+        case 6: {
+            const auto hex = After(line, "Rechner");
+            auto computer = hex ? FromHex(*hex) : std::nullopt;
+            if (computer) {
+                header_.origin.computer = std::move(*computer);
+            }
+            return computer.has_value();
+        }
+        case 7: {
+            const auto session = After(line, "Sitzung");
+            const auto number = session ? Decimal<std::uint32_t>(*session) : std::nullopt;
+            if (number) {
+                header_.origin.session = *number;
+            }
+            return number.has_value();
+        }
+        case 8: {
+            const auto process = After(line, "Prozess");
+            const std::vector<std::string_view> fields =
+                process ? Fields(*process) : std::vector<std::string_view>{};
+            const auto id = fields.size() == 2 ? Decimal<std::uint32_t>(fields[0]) : std::nullopt;
+            const auto started =
+                fields.size() == 2 ? Decimal<std::uint64_t>(fields[1]) : std::nullopt;
+            if (id && started) {
+                header_.origin.process = *id;
+                header_.origin.started = *started;
+            }
+            return id && started;
+        }
         default:
             for (const RecordState state : kStates) {
                 if (After(line, "Stand") == StateText(state)) {
@@ -251,6 +307,11 @@ bool RecordParser::TakeEntry(std::string_view line) {
     Change change;
     const auto key = fields.size() > 1 ? FromHex(fields[1]) : std::nullopt;
     if (!key) {
+        return false;
+    }
+    // A key that begins with a backslash would name one from HKEY_CURRENT_USER: nothing
+    // on a record lies outside its type's key. ("..", say, is a key's plain name.)
+    if (!key->empty() && key->front() == '\\') {
         return false;
     }
     change.key = KeyPathFromRelative(*key, header_.type);

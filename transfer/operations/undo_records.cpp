@@ -52,8 +52,9 @@ std::string ApplicationDataFolder(const std::optional<std::u16string>& environme
 
 RecordPlace UserRecordPlace() {
     return RecordPlace{[] {
-                           return ApplicationDataFolder(platform::EnvironmentVariable("APPDATA"),
-                                                        platform::ShellAppDataFolder);
+                           return ApplicationDataFolder(
+                               platform::EnvironmentVariable("LOCALAPPDATA"),
+                               platform::ShellLocalAppDataFolder);
                        },
                        platform::LocalTimeNow};
 }
@@ -98,6 +99,17 @@ std::optional<unsigned long long> RecordNumber(std::string_view name, ReportType
         return std::nullopt;
     }
     return number;
+}
+
+std::optional<ReportType> RecordType(std::string_view name) {
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string_view leaf = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    for (const ReportType type : kReportTypes) {
+        if (RecordNumber(leaf, type)) {
+            return type;
+        }
+    }
+    return std::nullopt;
 }
 
 OpenRecord::OpenRecord(platform::FileSystem& files, std::string name, platform::FileHandle file,
@@ -181,8 +193,16 @@ std::unique_ptr<OpenRecord> UndoRecords::Create(const InstanceLock&, ReportType 
         }
     }
     const std::vector<Numbered> existing = Listed(folder, type);
+    if (!existing.empty() && existing.front().number >= kHighestRecordNumber) {
+        // A number beyond the pattern would make a record that no search finds.
+        throw ERecordError("Sicherungen von " + std::string(OptionName(type)) + " in " +
+                           Quoted(folder) + ": Die Nummer " + std::to_string(kHighestRecordNumber) +
+                           " ist vergeben, eine höhere gibt es nicht. Bitte " +
+                           Quoted(existing.front().name) + " entfernen");
+    }
     const unsigned long long number = existing.empty() ? 1 : existing.front().number + 1;
-    const UndoRecordHeader header{type, action, source, place_.now(), RecordState::Open};
+    const UndoRecordHeader header{type,         action,          source,
+                                  place_.now(), place_.origin(), RecordState::Open};
     const std::string name = platform::JoinPath(folder, RecordFileName(type, number, header.time));
 
     platform::FileHandle file;
@@ -224,17 +244,24 @@ namespace {
     throw ERecordError(MessageWith(messages::kRecordIncomplete, {name}));
 }
 
-void RaiseUnlessOurs(const std::string& name, const RecordParser& parser) {
-    if (parser.Current() == RecordParser::Verdict::NotOurs) {
-        throw ERecordError(MessageWith(messages::kNotOurRecord, {name}));
-    }
-}
-
 }  // namespace
+
+std::string RecordRefusal(const std::string& name, const RecordParser& parser) {
+    if (parser.Current() == RecordParser::Verdict::NotOurs) {
+        return MessageWith(messages::kNotOurRecord, {name});
+    }
+    const std::string line = std::to_string(parser.FirstWrongLine());
+    if (parser.Current() == RecordParser::Verdict::Going ||
+        (parser.Current() == RecordParser::Verdict::Broken && parser.CutShort())) {
+        return MessageWith(messages::kRecordLineMissing, {name, line});
+    }
+    return MessageWith(messages::kRecordLineBroken, {name, line});
+}
 
 // Until the parser has the header (`headerOnly`), finds the file not ours, or the file
 // ends.
-void UndoRecords::Parse(const std::string& name, RecordParser& parser, bool headerOnly) {
+RecordParser UndoRecords::Parse(const std::string& name, bool headerOnly) {
+    RecordParser parser(RecordType(name));
     TextFile file(files_);
     try {
         file.Bind(name);
@@ -244,7 +271,11 @@ void UndoRecords::Parse(const std::string& name, RecordParser& parser, bool head
         for (;;) {
             const bool atEnd = file.EndOfFile();
             file.IOTest();
-            if (atEnd || (headerOnly && parser.HeaderRead())) {
+            if (headerOnly && parser.HeaderRead()) {
+                break;
+            }
+            if (atEnd) {
+                parser.End();
                 break;
             }
             const std::string_view line = file.ReadLine(longLine);
@@ -257,24 +288,21 @@ void UndoRecords::Parse(const std::string& name, RecordParser& parser, bool head
     } catch (const EInOutError& e) {
         throw ERecordError(MessageWith(messages::kRecordFailed, {name, e.Message()}));
     }
+    return parser;
 }
 
 UndoRecordHeader UndoRecords::ReadHeader(const std::string& name) {
-    RecordParser parser;
-    Parse(name, parser, true);
-    RaiseUnlessOurs(name, parser);
-    if (!parser.HeaderRead() || parser.Current() == RecordParser::Verdict::Broken) {
-        RaiseNotWhole(name);
+    const RecordParser parser = Parse(name, true);
+    if (!parser.HeaderRead() || parser.Current() != RecordParser::Verdict::Going) {
+        throw ERecordError(RecordRefusal(name, parser));
     }
     return parser.Header();
 }
 
 UndoRecord UndoRecords::Read(const std::string& name) {
-    RecordParser parser;
-    Parse(name, parser, false);
-    RaiseUnlessOurs(name, parser);
+    RecordParser parser = Parse(name, false);
     if (parser.Current() != RecordParser::Verdict::Whole) {
-        RaiseNotWhole(name);
+        throw ERecordError(RecordRefusal(name, parser));
     }
     return UndoRecord{parser.Header(), std::move(parser.Entries())};
 }
@@ -306,6 +334,25 @@ void UndoRecords::Mark(const InstanceLock&, const std::string& name, RecordState
 
 void UndoRecords::Remove(const InstanceLock&, const std::string& name) {
     files_.RemoveFileQuietly(name);
+}
+
+std::string UndoRecords::SetAside(const InstanceLock&, const std::string& name) {
+    constexpr std::string_view kSetAside = ".abgelehnt";
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside =
+            name + (attempt == 1 ? "" : "." + std::to_string(attempt)) + std::string(kSetAside);
+        bool taken = false;
+        if (const platform::IoCode code = files_.NameExists(aside, taken); code != 0) {
+            Raise(name, code);
+        }
+        if (!taken) {
+            if (const platform::IoCode code = files_.MoveReplacing(name, aside); code != 0) {
+                Raise(name, code);
+            }
+            return aside;
+        }
+    }
+    throw ERecordError("Sicherung " + Quoted(name) + ": kein freier Name zum Beiseitelegen");
 }
 
 void UndoRecords::Prune(const InstanceLock& lock, ReportType type) noexcept {

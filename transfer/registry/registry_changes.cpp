@@ -49,7 +49,10 @@ std::string FailureOf(const std::vector<Change>& changes, std::size_t at, bool b
 // changes in a row lie in the same key.
 class ChangeMaker {
   public:
-    explicit ChangeMaker(RegistryStore& registry) : registry_(registry) {}
+    // `remakeKeys`: a value to bring back whose key is gone (the host removed it since)
+    // gets its key made again, since the state before says the key existed.
+    explicit ChangeMaker(RegistryStore& registry, bool remakeKeys = false)
+        : registry_(registry), remakeKeys_(remakeKeys) {}
 
     // Brings the key or value of `change` to `target`. False where the registry refused;
     // `kept` where a key to remove holds more than the changes put there.
@@ -70,6 +73,11 @@ class ChangeMaker {
             // No key, no value: nothing to remove.
             return key == nullptr ? registry_.LookUpKey(nullptr, change.key) == KeyLookup::Missing
                                   : key->DeleteValue(*change.value) != Removal::Failed;
+        }
+        if (key == nullptr && remakeKeys_ &&
+            registry_.LookUpKey(nullptr, change.key) == KeyLookup::Missing &&
+            registry_.CreateKey(nullptr, change.key) != nullptr) {
+            key = Open(change.key);
         }
         if (key == nullptr) {
             return false;
@@ -92,6 +100,7 @@ class ChangeMaker {
     }
 
     RegistryStore& registry_;
+    bool remakeKeys_;
     std::string openPath_;
     std::unique_ptr<RegistryKey> key_;
 };
@@ -130,7 +139,7 @@ std::string FailureOf(const std::vector<Change>& changes, const Failed& failed, 
 std::optional<Failed> PutBackFirst(RegistryStore& registry, const std::vector<Change>& changes,
                                    std::size_t count, std::vector<std::string>& keysKept) {
     std::optional<Failed> failed;
-    ChangeMaker maker(registry);
+    ChangeMaker maker(registry, true);
     for (std::size_t at = count; at-- > 0;) {
         const Made made = MakeOne(maker, changes[at], changes[at].before, keysKept);
         if (made != Made::Yes && !failed) {

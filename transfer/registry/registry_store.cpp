@@ -27,6 +27,10 @@ ValueRead ReadWholeValue(RegistryKey& key, const std::string& name, std::uint32_
     return ValueRead::Failed;
 }
 
+bool RegistryStore::FlushKey(const std::string&) {
+    return true;
+}
+
 KeyLookup RegistryStore::LookUpKey(RegistryKey* from, const std::string& path) {
     return OpenKey(from, path, Access::Read) ? KeyLookup::Found : KeyLookup::Missing;
 }

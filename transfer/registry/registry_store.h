@@ -119,6 +119,13 @@ class RegistryStore {
     // tell them apart says so.
     virtual KeyLookup LookUpKey(RegistryKey* from, const std::string& path);
 
+    // Writes what the registry holds of the key at `path` (from HKEY_CURRENT_USER) to the
+    // disk before it returns (RegFlushKey): otherwise the registry writes its changes
+    // lazily, seconds later, and a power loss in between loses them. Where the key is
+    // gone, the nearest key above it. False where the registry fails. The default, for a
+    // store without a disk, has nothing to write.
+    virtual bool FlushKey(const std::string& path);
+
     // A key or value name as the registry tells names apart: two names name the same key
     // or value exactly where their identities are equal. The default takes the name up
     // to its first NUL, as the ANSI functions do, without regard to the case of ASCII

@@ -215,6 +215,27 @@ KeyLookup Win32RegistryStore::LookUpKey(RegistryKey* from, const std::string& pa
     return status == ERROR_FILE_NOT_FOUND ? KeyLookup::Missing : KeyLookup::Refused;
 }
 
+bool Win32RegistryStore::FlushKey(const std::string& path) {
+    std::wstring wide = Wide(path);
+    for (;;) {
+        if (wide.empty()) {
+            return RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+        }
+        HKEY opened = nullptr;
+        const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, KEY_READ, &opened);
+        if (status == ERROR_SUCCESS) {
+            Win32RegistryKey owner;  // closes it
+            owner.Attach(opened);
+            return RegFlushKey(opened) == ERROR_SUCCESS;
+        }
+        if (status != ERROR_FILE_NOT_FOUND) {
+            return false;
+        }
+        const std::size_t slash = wide.rfind(L'\\');
+        wide.resize(slash == std::wstring::npos ? 0 : slash);  // the key above
+    }
+}
+
 Removal Win32RegistryStore::DeleteEmptyKey(const std::string& path) {
     const std::wstring wide = Wide(path);
     if (wide.empty()) {

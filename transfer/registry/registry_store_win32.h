@@ -25,6 +25,7 @@ class Win32RegistryStore final : public RegistryStore {
     KeyLookup LookUpKey(RegistryKey* from, const std::string& path) override;
     // RegQueryInfoKeyW, then RegDeleteKeyW where the key holds nothing.
     Removal DeleteEmptyKey(const std::string& path) override;
+    bool FlushKey(const std::string& path) override;
     // The name in UTF-16 by the ANSI code page, up to its first NUL, upper-cased as the
     // registry compares names.
     std::u16string NameIdentity(std::string_view name) override;

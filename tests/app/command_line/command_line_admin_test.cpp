@@ -74,7 +74,7 @@ class AdminTest : public ::testing::Test {
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
 };
 
 TEST_F(AdminTest, AllTypesSaveEachIntoItsFileAndCompareThoseThereAre) {
@@ -82,7 +82,8 @@ TEST_F(AdminTest, AllTypesSaveEachIntoItsFileAndCompareThoseThereAre) {
     CommandLineRun run = RunCommandLine({"/save " + Quoted(folder) + " /type Alle"});
     EXPECT_EQ(run.exitCode, 0u) << run.error;
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(LinesOf(run.error).size(), 3u) << run.error;
+    // Three saves, and the warning of the two types not set up here.
+    EXPECT_EQ(LinesOf(run.error).size(), 5u) << run.error;
     EXPECT_EQ(ReadFileBytes(folder_ / "Tabelle.twr"), Saved("Tabelle"));
     EXPECT_EQ(ReadFileBytes(folder_ / "Liste.twr"), Saved("Liste"));
     EXPECT_EQ(ReadFileBytes(folder_ / "Einzel-Comic.twr"), Saved("Einzel-Comic"));

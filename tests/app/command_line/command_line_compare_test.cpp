@@ -36,7 +36,7 @@ class CommandLineCompareTest : public ::testing::Test {
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
     std::string file_ = folder_ / "standard.twr";
 };
 

@@ -156,11 +156,19 @@ TEST_F(CommandLineAgainstButtonsTest, SaveAndLoadOfEveryTypeGiveWhatTheButtonsGi
         const std::string byCommand = folder_ /
                                       "B\xFC"
                                       "cher Liste.twr";
+        // A type not set up here saves its defaults, and says so as the window does, also
+        // under /q; the exit code stays 0.
+        const std::string defaultsOnly = std::string(row.optionName) == "Tabelle"
+                                             ? ""
+                                             : "Nur Standardwerte gespeichert: Report-Typ " +
+                                                   std::string(row.optionName) +
+                                                   " ist hier nicht eingerichtet.\r\n";
         CommandLineRun run = RunCommandLine({"/save " + Quoted(byCommand) + typeArguments});
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.error, "Gespeichert: Report-Typ " + std::string(row.optionName) + " -> " +
-                                 Quoted(byCommand) + ", 38 Zeilen.\r\n");
+        EXPECT_EQ(run.error, defaultsOnly + "Gespeichert: Report-Typ " +
+                                 std::string(row.optionName) + " -> " + Quoted(byCommand) +
+                                 ", 38 Zeilen.\r\n");
         ExpectNoWindow(run);
         const std::string saved = tw::test::ReadFileBytes(byButton);
         EXPECT_EQ(tw::test::Lines(saved).size(), 38u);
@@ -171,12 +179,14 @@ TEST_F(CommandLineAgainstButtonsTest, SaveAndLoadOfEveryTypeGiveWhatTheButtonsGi
         run = RunCommandLine({"/save \"\"" + typeArguments});
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.output, saved);
-        EXPECT_EQ(run.error, "Gespeichert: Report-Typ " + std::string(row.optionName) +
+        EXPECT_EQ(run.error, defaultsOnly + "Gespeichert: Report-Typ " +
+                                 std::string(row.optionName) +
                                  " -> Standardausgabe, 38 Zeilen.\r\n");
         ExpectNoWindow(run);
         run = RunCommandLine({"-q /save \"\"" + typeArguments});
+        EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.output, saved);
-        EXPECT_EQ(run.error, "");
+        EXPECT_EQ(run.error, defaultsOnly);
 
         // Load: the registry after the button's load and after the command line's.
         FreshRegistryFor(row.option);

@@ -1,13 +1,14 @@
 // The program's command line keeps an undo record of what each load changes: /load writes
 // one (and writes nothing where it cannot), /nobackup goes without, /undo brings back
 // exactly what the load changed, byte for byte as the registry keeps it, and a second
-// /undo returns. A load that changes nothing writes nothing. Each test points APPDATA at
-// a scratch folder of its own, which the program inherits.
+// /undo returns. A load that changes nothing writes nothing. Each test points LOCALAPPDATA
+// at a scratch folder of its own, which the program inherits.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "child_program.h"
+#include "exception.h"
 #include "file_conditions.h"
 #include "line_helpers.h"
 #include "registry_store.h"
@@ -137,7 +139,7 @@ class CommandLineUndoTest : public ::testing::Test {
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
     std::string file_ = folder_ / "zwei.twr";
 };
 
@@ -193,17 +195,22 @@ TEST_F(CommandLineUndoTest, ALoadThatChangesNothingSaysSoAndKeepsNoRecord) {
     EXPECT_EQ(TableRecords(RecordFolder()).size(), 1u);
 }
 
+// No record can be written (the records' folder takes no new file): /load refuses and
+// writes nothing, /nobackup loads.
 TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
-    const std::string missing = appData_ / "fehlt";
-    const ScopedEnvironmentVariable nowhere("APPDATA", missing);
+    const std::string folder = RecordFolder();
+    std::filesystem::create_directories(folder);
+    const tw::test::FolderWithoutNewFiles closed(folder);
+    if (!closed.Active()) {
+        GTEST_SKIP() << closed.WhyNot();
+    }
     const tw::test::RegistryDump before = registry_.DumpAll();
-    const std::string refusal = "Ordner f\xFCr Sicherungen " +
-                                Quoted(missing + "\\TW-ReportDef-Saver") +
-                                ": Ung\xFCltiger Dateiname. Nichts geladen; ohne Sicherung laden "
-                                "mit /nobackup.\r\n";
     CommandLineRun run = RunCommandLine({"/load " + Quoted(file_)});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, refusal);
+    EXPECT_TRUE(run.error.starts_with("Sicherung \"" + folder + "\\Tabelle_000001_")) << run.error;
+    EXPECT_TRUE(run.error.ends_with(".twu\": " + EInOutError::MessageFor(5) +
+                                    ". Nichts geladen; ohne Sicherung laden mit /nobackup.\r\n"))
+        << run.error;
     EXPECT_EQ(tw::test::Differences(before, registry_.DumpAll()), std::vector<std::string>{});
     run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
@@ -213,7 +220,7 @@ TEST_F(CommandLineUndoTest, NoRecordNoLoadUnlessNobackupSaysSo) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.error, "Geladen: " + Quoted(file_) + " -> Report-Typ Tabelle, 2 Zeilen.\r\n");
     EXPECT_EQ(registry_.GetString(kTableProperties, "0"), "Neu-1");
-    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(tw::test::FolderEntries(folder), std::vector<std::string>{});
 }
 
 // An undo whose own record cannot be written changes nothing and says how to go on
@@ -255,21 +262,27 @@ TEST_F(CommandLineUndoTest, UndoRefusesARecordThatIsNotWhole) {
     const tw::test::RegistryDump loaded = registry_.DumpAll();
     CommandLineRun run = RunCommandLine({"/undo"});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.error, "Sicherung " + Quoted(record) + " ist unvollst\xE4ndig.\r\n");
+    EXPECT_EQ(run.error, "Sicherung " + Quoted(record) +
+                             " ist besch\xE4"
+                             "digt: Zeile " +
+                             std::to_string(std::count(bytes.begin(), bytes.end() - 12, '\n') + 1) +
+                             " ist keine g\xFCltige Zeile.\r\n");
     EXPECT_EQ(tw::test::Differences(loaded, registry_.DumpAll()), std::vector<std::string>{});
     run = RunCommandLine({"/undo /type Liste"});
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.error, "Keine Sicherung f\xFCr Report-Typ Liste.\r\n");
 }
 
-// Without APPDATA the shell names the folder: shell32 is loaded then, at the first load.
-TEST_F(CommandLineUndoTest, WithoutAppDataTheShellsFolderTakesTheRecords) {
-    char roaming[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, roaming), S_OK);
-    const std::string folder = RecordFolderBelow(roaming);
+// Without LOCALAPPDATA the shell names the folder: shell32 is loaded then, at the first
+// load. The local folder, never the roaming one, which may be shared with other computers.
+TEST_F(CommandLineUndoTest, WithoutLocalAppDataTheShellsLocalFolderTakesTheRecords) {
+    char local[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local),
+              S_OK);
+    const std::string folder = RecordFolderBelow(local);
     const std::vector<std::string> before = TableRecords(folder);
 
-    const ScopedEnvironmentVariable noAppData("APPDATA", std::nullopt);
+    const ScopedEnvironmentVariable noAppData("LOCALAPPDATA", std::nullopt);
     const CommandLineRun run = RunCommandLine({"/load " + Quoted(file_) + " /q"});
 
     ASSERT_EQ(run.exitCode, 0u) << run.error;
@@ -277,7 +290,7 @@ TEST_F(CommandLineUndoTest, WithoutAppDataTheShellsFolderTakesTheRecords) {
     EXPECT_EQ(TableRecords(RecordFolder()), std::vector<std::string>{});
 }
 
-// APPDATA naming a folder whose name the code page lacks ("Łukasz"): its short form where
+// LOCALAPPDATA naming a folder whose name the code page lacks ("Łukasz"): its short form where
 // the system gives one that the code page holds exactly, otherwise a refusal that writes
 // nothing. Never a look-alike ("Lukasz"), which would be another folder.
 TEST_F(CommandLineUndoTest, AnAppDataFolderTheCodePageLacksIsReachedExactlyOrRefused) {
@@ -286,13 +299,13 @@ TEST_F(CommandLineUndoTest, AnAppDataFolderTheCodePageLacksIsReachedExactlyOrRef
     const std::wstring wide = lukasz.wstring();
     const std::optional<std::string> previous = [] {
         char value[MAX_PATH] = {};
-        const DWORD length = GetEnvironmentVariableA("APPDATA", value, MAX_PATH);
+        const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", value, MAX_PATH);
         return length == 0 ? std::nullopt : std::optional<std::string>(std::string(value, length));
     }();
-    SetEnvironmentVariableW(L"APPDATA", wide.c_str());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", wide.c_str());
     const tw::test::RegistryDump before = registry_.DumpAll();
     const CommandLineRun run = RunCommandLine({"/load " + Quoted(file_) + " /q"});
-    SetEnvironmentVariableA("APPDATA", previous ? previous->c_str() : nullptr);
+    SetEnvironmentVariableA("LOCALAPPDATA", previous ? previous->c_str() : nullptr);
 
     // What the system offers in place of the name, and whether the code page holds it.
     wchar_t shortName[MAX_PATH] = {};

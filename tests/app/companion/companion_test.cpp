@@ -56,7 +56,7 @@ class CompanionTest : public ::testing::Test {
     TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable environment_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable environment_{"LOCALAPPDATA", appData_.Path().string()};
 };
 
 TEST_F(CompanionTest, CmdTakesTheCompanionWhichStartsTheProgramBesideItAndWaits) {
@@ -65,7 +65,9 @@ TEST_F(CompanionTest, CmdTakesTheCompanionWhichStartsTheProgramBesideItAndWaits)
     CommandLineRun run = Cmd(probe + " /save \"\" /type Liste");
     EXPECT_EQ(run.exitCode, 0u) << run.error;
     EXPECT_EQ(run.output, Saved("Liste"));
-    EXPECT_EQ(run.error, "Gespeichert: Report-Typ Liste -> Standardausgabe, 38 Zeilen.\r\n");
+    EXPECT_EQ(run.error,
+              "Nur Standardwerte gespeichert: Report-Typ Liste ist hier nicht eingerichtet.\r\n"
+              "Gespeichert: Report-Typ Liste -> Standardausgabe, 38 Zeilen.\r\n");
 
     run = Cmd(probe + " /compare " + Quoted(folder_ / "fehlt.twr"));
     EXPECT_EQ(run.exitCode, 1u);

@@ -216,6 +216,31 @@ TEST(ImportTableTest, HeaderAndManifestNameTheFilesArchitectureAndWindows7OrEarl
     }
 }
 
+// Without a requested execution level Windows virtualizes a program's writes (UAC): a
+// 32-bit save into C:\Program Files "succeeds" into the user's VirtualStore, where nobody
+// finds the file. Each program file of both word sizes, the console companions too, asks
+// to run as its invoker, in a manifest of its own architecture.
+TEST(ImportTableTest, EveryProgramFileRunsAsInvokerWithoutVirtualization) {
+    const ProgramFile files[] = {
+        kProgramFiles[0],
+        kProgramFiles[1],
+        {TW_COMPANION_PATH, kTestIs64Bit ? kX64 : kX86},
+        {TW_OTHER_COMPANION_PATH, kTestIs64Bit ? kX86 : kX64},
+    };
+    for (const ProgramFile& file : files) {
+        SCOPED_TRACE(file.path);
+        const std::optional<ProgramImage> program = ReadProgram(file.path);
+        if (!program) {
+            continue;
+        }
+        EXPECT_NE(program->manifest.find(
+                      "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+                  std::string::npos)
+            << program->manifest;
+        EXPECT_EQ(ManifestArchitecture(program->manifest), file.architecture.manifestName);
+    }
+}
+
 TEST(ImportTableTest, TheManifestsArchitectureIsThatOfItsOwnIdentity) {
     struct Case {
         const char* manifest;

@@ -7,10 +7,17 @@ undo record appeared, with some of the new keys in the registry. The next start 
 program (here a /save) puts the killed load back before anything else, says so on
 standard error, and saves the old layout, byte for byte; the record is gone.
 
+The records lie in the local application-data folder, which is the computer's own: a
+roaming folder may be redirected to a server and shared by the user's sessions on other
+computers, each with a registry of its own. A second prefix, whose roaming folder is the
+same as this one's, stands for another computer: its start, while a load here is
+stopped half-way, touches nothing of it, and the load then finishes.
+
 Runs inside `wine-run.sh --linux`, which provides the prefix, the screen and a
 wineserver that stays up between the program's runs.
 
-Usage: load_kill_test.py PROGRAM
+Usage: load_kill_test.py PROGRAM WINE_RUN
+(WINE_RUN: cmake/wine-run.sh, which runs a program in a prefix of its own)
 """
 import glob
 import os
@@ -24,6 +31,7 @@ import unittest
 from wine_program import SETTINGS, WINE, windows_name
 
 PROGRAM = sys.argv[1]
+WINE_RUN = sys.argv[2]
 ENTRIES = 10_000
 
 
@@ -36,12 +44,12 @@ def layout(count, prefix):
 class LoadKillTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="tw-load-kill-")
-        # Wine sets APPDATA from the prefix's profile: the records lie in the prefix.
-        roaming = [path for path in glob.glob(os.path.join(
-            os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Roaming"))
+        # Wine sets LOCALAPPDATA from the prefix's profile: the records lie in the prefix.
+        local = [path for path in glob.glob(os.path.join(
+            os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Local"))
             if os.sep + "Public" + os.sep not in path]
-        self.assertEqual(len(roaming), 1, roaming)
-        self.records = os.path.join(roaming[0], "TW-ReportDef-Saver", "Sicherungen")
+        self.assertEqual(len(local), 1, local)
+        self.records = os.path.join(local[0], "TW-ReportDef-Saver", "Sicherungen")
         for report in ("Table", "List"):
             subprocess.run([WINE, "reg", "add", SETTINGS + "\\" + report + "\\Properties", "/f"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
@@ -111,7 +119,7 @@ class LoadKillTest(unittest.TestCase):
             record = [name for name in self.record_names() if name not in before]
             self.assertEqual(len(record), 1)
             with open(os.path.join(self.records, record[0]), "rb") as kept:
-                open_record = b"\r\nStand offen   \r\n" in kept.read()
+                open_record = b"\r\nStand offen     \r\n" in kept.read()
             if open_record and self.key_exists("Feld0"):
                 break  # killed half-way: the record open, some of the writes made
             self.assertTrue(open_record, "the load ended before the kill; make it longer")
@@ -130,6 +138,44 @@ class LoadKillTest(unittest.TestCase):
         self.assertEqual(self.record_names(), before)
         print("load of %d entries: writes took %.1f s; killed after %d attempt(s)"
               % (ENTRIES, span, attempt + 1))
+
+    def test_a_start_on_another_computer_never_touches_a_running_load(self):
+        # One roaming folder for both "computers", as a redirected %APPDATA% is.
+        shared = tempfile.mkdtemp(prefix="tw-roaming-")
+        os.environ["APPDATA"] = windows_name(shared)
+        try:
+            process, _, before = self.start_load("Table")
+            os.kill(process.pid, signal.SIGSTOP)  # half-way, still running
+            try:
+                record = [name for name in self.record_names() if name not in before]
+                self.assertEqual(len(record), 1)
+                with open(os.path.join(self.records, record[0]), "rb") as kept:
+                    held = kept.read()
+                # The other computer: a prefix of its own, the same roaming folder.
+                other = subprocess.run(
+                    [WINE_RUN, PROGRAM, "/save", windows_name(os.path.join(self.folder, "b.twr")),
+                     "/type", "Table"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                    timeout=300)
+                told = other.stdout.decode("cp1252")
+                self.assertEqual(other.returncode, 0, told)
+                self.assertNotIn("Abgebrochen", told)
+                with open(os.path.join(self.records, record[0]), "rb") as kept:
+                    self.assertEqual(kept.read(), held, "the running load's record was touched")
+                self.assertEqual(os.listdir(shared), [], "something went to the roaming folder")
+            finally:
+                os.kill(process.pid, signal.SIGCONT)
+            self.assertEqual(process.wait(timeout=300), 0)
+            with open(os.path.join(self.records, record[0]), "rb") as kept:
+                self.assertIn(b"\r\nStand fertig    \r\n", kept.read())
+            self.assertTrue(self.key_exists("Feld%d" % (ENTRIES - 1)), "the load did not finish")
+        finally:
+            del os.environ["APPDATA"]
+            for root, folders, files in os.walk(shared, topdown=False):
+                for name in files:
+                    os.remove(os.path.join(root, name))
+                for name in folders:
+                    os.rmdir(os.path.join(root, name))
+            os.rmdir(shared)
 
 
 if __name__ == "__main__":

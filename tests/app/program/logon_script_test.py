@@ -53,7 +53,7 @@ class LogonScriptTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="tw-logon-")
         self.appdata = os.path.join(self.folder, "appdata")
         os.mkdir(self.appdata)
-        os.environ["APPDATA"] = windows_name(self.appdata)  # the backups go here
+        os.environ["LOCALAPPDATA"] = windows_name(self.appdata)  # the backups go here
         os.environ["WINEDEBUG"] = "-all"
         # Three templates, each another layout: the sample, with other fonts.
         with open(os.path.join(EXAMPLES, "sample-table.twr"), "rb") as sample:

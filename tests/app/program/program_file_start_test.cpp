@@ -69,7 +69,7 @@ class ProgramFileStartTest : public ::testing::Test {
     tw::test::TestRegistry registry_;
     tw::test::TempFolder folder_;
     tw::test::TempFolder appData_;
-    ScopedEnvironmentVariable appDataVariable_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable appDataVariable_{"LOCALAPPDATA", appData_.Path().string()};
 };
 
 TEST_F(ProgramFileStartTest, AFileNamedAloneOpensTheWindowWithItsNameAndChangesNothing) {

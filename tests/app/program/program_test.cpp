@@ -278,7 +278,7 @@ TEST(ProgramTest, EveryWayOfClosingEndsTheProgramAlsoRightAfterAnErrorBox) {
 // command line on standard error, and then goes on.
 TEST(ProgramTest, AStartPutsBackALoadThatWasKilledHalfWay) {
     tw::test::TempFolder appData;
-    const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+    const ScopedEnvironmentVariable environment("LOCALAPPDATA", appData.Path().string());
     const std::string file = appData / "vorlage.twr";
     tw::test::WriteFileBytes(file,
                              tw::test::Line({"0", "Neu", "1", "1", "Neu", "9", "Arial", "8"}) +
@@ -293,7 +293,15 @@ TEST(ProgramTest, AStartPutsBackALoadThatWasKilledHalfWay) {
         const tw::test::RegistryDump before = registry.DumpAll();
         {
             const InstanceLock lock(InstanceLock::UserLockName(), 0);
-            UndoRecords records(platform::SystemFiles(), UserRecordPlace());
+            // Written by a process of this computer that is gone (this one's id, another
+            // start), as a killed program leaves it.
+            RecordPlace place = UserRecordPlace();
+            place.origin = [] {
+                platform::ProcessOrigin gone = platform::ThisProcessOrigin();
+                gone.started += 1;
+                return gone;
+            };
+            UndoRecords records(platform::SystemFiles(), place);
             const LoadPlan plan =
                 PlanLoad(registry.Store(), platform::SystemFiles(), file, ReportType::Table);
             records.Create(lock, ReportType::Table, RecordAction::Load, file, plan.changes);

@@ -62,7 +62,7 @@ TEST_F(FormKeyboardTest, RueckgaengigComesAfterSchliessenAndAltRPressesIt) {
     EXPECT_EQ(GetFocus(), form_->Button2.Handle);
 
     TempFolder appData;
-    const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+    const ScopedEnvironmentVariable environment("LOCALAPPDATA", appData.Path().string());
     EXPECT_EQ(TypeAndCountDialogs({VK_MENU, 'R'}), 1);  // "Keine Sicherung für ..."
     EXPECT_FALSE(IsWindowEnabled(form_->Button2.Handle));
     EXPECT_EQ(GetFocus(), form_->Edit1.Handle);

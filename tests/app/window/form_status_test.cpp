@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "file_conditions.h"
 #include "instance_lock.h"
 #include "layout_steps.h"
 #include "line_helpers.h"
@@ -88,7 +89,7 @@ class FormStatusTest : public FormTest {
     tw::test::TestRegistry registry_;
     TempFolder folder_;
     TempFolder appData_;
-    ScopedEnvironmentVariable appDataVariable_{"APPDATA", appData_.Path().string()};
+    ScopedEnvironmentVariable appDataVariable_{"LOCALAPPDATA", appData_.Path().string()};
     std::vector<MessageBoxSeen> boxes_;
     int answer_ = IDOK;
 };
@@ -225,8 +226,13 @@ TEST_F(FormStatusTest, RueckgaengigFollowsTheChosenType) {
 // Where no record can be written, Laden asks first: the reason, and whether to load without
 // a way back; No, the button Enter presses, loads nothing.
 TEST_F(FormStatusTest, WhereNoRecordCanBeWrittenLadenAsksAndNoLoadsNothing) {
-    const std::string missing = appData_ / "fehlt";
-    const ScopedEnvironmentVariable nowhere("APPDATA", missing);
+    // The records' folder takes no new file.
+    const std::string records = (appData_.Path() / "TW-ReportDef-Saver" / "Sicherungen").string();
+    std::filesystem::create_directories(records);
+    const tw::test::FolderWithoutNewFiles closed(records);
+    if (!closed.Active()) {
+        GTEST_SKIP() << closed.WhyNot();
+    }
     const std::string file = folder_ / "neu.twr";
     tw::test::WriteFileBytes(file, kNewFirstSlot);
     form_->Edit1.SetText(file);
@@ -241,7 +247,7 @@ TEST_F(FormStatusTest, WhereNoRecordCanBeWrittenLadenAsksAndNoLoadsNothing) {
     EXPECT_TRUE(question.warningIcon);
     EXPECT_EQ(question.buttons.size(), 2u);
     EXPECT_EQ(question.defaultButton, IDNO);
-    const std::string reason = "Ordner f\xFCr Sicherungen \"" + missing;
+    const std::string reason = "Sicherung \"" + records + "\\Tabelle_000001_";
     EXPECT_EQ(question.text.rfind(reason, 0), 0u) << question.text;
     const std::string asked =
         ".\n\nOhne Sicherung laden? Dann l\xE4sst sich dieses Laden nicht "
@@ -251,7 +257,7 @@ TEST_F(FormStatusTest, WhereNoRecordCanBeWrittenLadenAsksAndNoLoadsNothing) {
     EXPECT_EQ(question.text.substr(question.text.size() - asked.size()), asked);
     EXPECT_EQ(tw::test::Differences(before, Dump()), std::vector<std::string>{});
     EXPECT_EQ(Status(), "Nichts ge\xE4ndert.");
-    EXPECT_FALSE(tw::test::FileExists(missing));
+    EXPECT_EQ(tw::test::FolderEntries(records), std::vector<std::string>{});
 
     answer_ = IDYES;
     Click(form_->BitBtn1.Handle);
@@ -262,7 +268,7 @@ TEST_F(FormStatusTest, WhereNoRecordCanBeWrittenLadenAsksAndNoLoadsNothing) {
               "Geladen ohne Sicherung: " + std::to_string(changes) + " \xC4nderungen in Tabelle.");
     ExpectStatusFits();
     EXPECT_FALSE(UndoEnabled());
-    EXPECT_FALSE(tw::test::FileExists(missing));
+    EXPECT_EQ(tw::test::FolderEntries(records), std::vector<std::string>{});
 }
 
 // A load killed half-way is put back as the window starts, before the user can act: a box
@@ -320,6 +326,19 @@ TEST_F(FormStatusTest, AStartWithARecordEnablesRueckgaengig) {
     form_->RecoverAtStart();
     PumpUntil([this] { return UndoEnabled(); }, "Rückgängig enabled");
     EXPECT_EQ(Status(), "");
+}
+
+// A start that cannot get the lock within its second says so in the status text, and
+// still enables Rückgängig from the records as they are.
+TEST_F(FormStatusTest, AStartThatCannotGetTheLockSaysSo) {
+    const InstanceLock held(InstanceLock::UserLockName(), 0);
+    form_->RecoverAtStart();
+    PumpUntil([this] { return !Status().empty(); }, "the status text of the start");
+    EXPECT_EQ(Status(),
+              "Ein anderes TW-ReportDef-Saver arbeitet gerade; der n\xE4"
+              "chste Schritt holt Abgebrochenes zur\xFC"
+              "ck.");
+    ExpectStatusFits();
 }
 
 // A name the program was started with: in File-Name, the caret behind it; one that could

@@ -123,7 +123,7 @@ TEST_F(FormTransferTest, LadenKeepsARecordOfWhatItChanges) {
 
     TempFolder appData;
     {
-        const ScopedEnvironmentVariable environment("APPDATA", appData.Path().string());
+        const ScopedEnvironmentVariable environment("LOCALAPPDATA", appData.Path().string());
         Click(form_->BitBtn1.Handle);
     }
     const std::string records = appData / "TW-ReportDef-Saver\\Sicherungen";
