@@ -12,9 +12,9 @@
 #include "instance_lock.h"
 #include "layout_steps.h"
 #include "load_comparison.h"
+#include "program_name.h"
 #include "registry_store_win32.h"
 #include "report_transfer.h"
-#include "program_name.h"
 #include "run_log.h"
 #include "standard_handles.h"
 

@@ -213,9 +213,7 @@ void TForm1::StartShown() {
     } catch (const ELockBusy&) {
         // Another instance of this user is at work: said, and the next step puts back
         // what was killed. A lock that cannot be had at all is shown as a failure below.
-        const std::string text =
-            "Ein anderes TW-ReportDef-Saver arbeitet gerade; der nächste Schritt holt "
-            "Abgebrochenes zurück.";
+        const std::string text(messages::kStatusOtherInstanceBusy);
         ShowStatus(StatusText{text, {}, {}, text});
     } catch (...) {
         failure = std::current_exception();  // shown after the rest of the start

@@ -37,6 +37,7 @@ namespace tw::messages {
     X(kStatusStepPartlyRecovered, "Abgebrochenes %s nur zum Teil zurückgenommen: %s.") \
     X(kStatusRecordSetAside, "Beschädigte Sicherung von %s beiseitegelegt, nicht angewendet.") \
     X(kStatusStepNotRecovered, "Abgebrochenes bei %s nicht zurückgenommen.") \
+    X(kStatusOtherInstanceBusy, "Ein anderes TW-ReportDef-Saver arbeitet gerade; der nächste Schritt holt Abgebrochenes zurück.") \
     X(kStatusStepsNotAllRecovered, "Abgebrochene Schritte nicht alle zurückgenommen; die Meldung sagt, was.") \
     X(kStatusFolderNotTaken, "Nicht übernommen: %s ist ein Ordner.") \
     X(kStatusFolderNotTakenWithoutName, "Nicht übernommen: Ein Ordner ist keine Layout-Datei.") \

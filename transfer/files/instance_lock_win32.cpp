@@ -55,9 +55,7 @@ std::string InstanceLock::UserLockName() {
         folder = platform::ShellLocalAppDataFolder();
     }
     if (!folder) {
-        throw ELockError(
-            "Die Sperre gegen ein zweites TW-ReportDef-Saver lässt sich nicht anlegen: "
-            "LOCALAPPDATA fehlt, und Windows nennt keinen lokalen Ordner für Anwendungsdaten");
+        throw ELockError(std::string(messages::kLockWithoutLocalFolder));
     }
     return ToUtf8(*folder + u"\\TW-ReportDef-Saver.sperre");
 }

@@ -69,11 +69,9 @@ void RecordAppliedDigest(RegistryStore& registry, ReportType type, const std::st
     const std::unique_ptr<RegistryKey> key =
         registry.CreateKey(nullptr, std::string(kAppliedOnceKey));
     // The digest and its NUL, as a REG_SZ value is kept.
-        !registry.FlushKey(std::string(kAppliedOnceKey))) {
-        throw ERegistryException("Konnte Daten für '" + name + "' nicht setzen");
-        throw ERegistryException(MessageWith(messages::kCouldNotSetData, {name}));
     if (!key || !key->SetValue(name, kRegSz, std::string_view(digest.c_str(), digest.size() + 1)) ||
-    if (!key || !key->SetValue(name, kRegSz, std::string_view(digest.c_str(), digest.size() + 1))) {
+        !registry.FlushKey(std::string(kAppliedOnceKey))) {
+        throw ERegistryException(MessageWith(messages::kCouldNotSetData, {name}));
     }
 }
 

@@ -31,18 +31,21 @@ std::string NotPutBack(const std::string& failure, const std::string& putBackFai
     return MessageWith(messages::kNotPutBackPartlyChanged, {failure, putBackFailure});
 }
 
-
 }  // namespace
 
 std::string RecoveredStepMessage(const RecoveredStep& step) {
     const std::string_view type = OptionName(step.type);
-    const std::string what =
-        step.action != RecordAction::Load ? std::string(ActionName(step.action))
-        : step.source.empty()             ? std::string(messages::kRecoveryOfLoadFromStandardInput)
-                                          : MessageWith(messages::kRecoveryOfLoad, {step.source});
     switch (step.how) {
         case RecoveredStep::How::Partial:
-            return MessageWith(messages::kStepPartlyRecovered, {what, step.reason, step.record});
+            if (step.action != RecordAction::Load) {
+                return MessageWith(messages::kStepPartlyRecovered,
+                                   {ActionName(step.action), step.reason, step.record});
+            }
+            return step.source.empty()
+                       ? MessageWith(messages::kLoadFromStandardInputPartlyRecovered,
+                                     {step.reason, step.record})
+                       : MessageWith(messages::kLoadPartlyRecovered,
+                                     {step.source, step.reason, step.record});
         case RecoveredStep::How::SetAside:
             return MessageWith(messages::kRecordSetAside, {step.reason, step.record});
         case RecoveredStep::How::Failed:
@@ -169,7 +172,8 @@ RecoveredStep LayoutSteps::PutBackKilled(const std::string& name, ReportType typ
                        name,
                        {}};
     if (!FlushType(type)) {
-        throw Exception(std::string(messages::kRegistryNotOnDisk));  // left open: the next start tries again
+        throw Exception(
+            std::string(messages::kRegistryNotOnDisk));  // left open: the next start tries again
     }
     if (back.failure) {
         records_.Mark(lock_, name, RecordState::Partial);

@@ -20,12 +20,15 @@ namespace tw::messages {
     X(kKeyKept, "Schlüssel \"%s\" bleibt: Er enthält, was nicht von hier stammt.") \
     X(kNoRecordForType, "Keine Sicherung für Report-Typ %s") \
     X(kRecordIncomplete, "Sicherung \"%s\" ist unvollständig") \
-    X(kRecoveryOfLoad, "Laden von \"%s\"") \
-    X(kRecoveryOfLoadFromStandardInput, "Laden von Standardeingabe") \
     X(kStepPartlyRecovered, "Abgebrochenes %s nur zum Teil zurückgenommen (%s). \"%s\" ist als teilweise vermerkt und wird nicht von selbst wieder angewendet.") \
+    X(kLoadPartlyRecovered, "Abgebrochenes Laden von \"%s\" nur zum Teil zurückgenommen (%s). \"%s\" ist als teilweise vermerkt und wird nicht von selbst wieder angewendet.") \
+    X(kLoadFromStandardInputPartlyRecovered, "Abgebrochenes Laden von Standardeingabe nur zum Teil zurückgenommen (%s). \"%s\" ist als teilweise vermerkt und wird nicht von selbst wieder angewendet.") \
     X(kRecordSetAside, "%s. Nicht angewendet; beiseitegelegt als \"%s\".") \
     X(kRecoveryNotChecked, "Ob ein Schritt abgebrochen wurde, ließ sich nicht prüfen (%s).") \
     X(kStepNotRecovered, "Report-Typ %s: Ein abgebrochener Schritt ließ sich nicht zurücknehmen (%s).") \
+    X(kDefaultsOnlySaved, "Nur Standardwerte gespeichert: Report-Typ %s ist hier nicht eingerichtet.") \
+    X(kRecordNumbersUsedUp, "Sicherungen von %s in \"%s\": Die Nummer %s ist vergeben, eine höhere gibt es nicht. Bitte \"%s\" entfernen") \
+    X(kNoNameToSetAside, "Sicherung \"%s\": kein freier Name zum Beiseitelegen") \
     X(kRegistryNotOnDisk, "Die Registrierung ließ sich nicht auf die Festplatte schreiben") \
     X(kRecordLineMissing, "Sicherung \"%s\" ist unvollständig: Zeile %s fehlt") \
     X(kRecordLineBroken, "Sicherung \"%s\" ist beschädigt: Zeile %s ist keine gültige Zeile") \

@@ -40,8 +40,7 @@ bool IsEntryLine(std::string_view line) {
 }
 
 ENotReportDefinition::ENotReportDefinition(const std::string& fileName)
-    : Exception(fileName.empty()
-                    ? std::string(messages::kStandardInputNoReportDefinition)
-                    : MessageWith(messages::kNoReportDefinition, {fileName})) {}
+    : Exception(fileName.empty() ? std::string(messages::kStandardInputNoReportDefinition)
+                                 : MessageWith(messages::kNoReportDefinition, {fileName})) {}
 
 }  // namespace tw

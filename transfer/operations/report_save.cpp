@@ -5,6 +5,7 @@
 #include <new>
 
 #include "exception.h"
+#include "operations_messages.h"
 #include "report_transfer.h"
 #include "save_target.h"
 #include "scope_exit.h"
@@ -22,8 +23,7 @@ std::string ReadWithDefault(RegistryAccessor& accessor, std::string_view name,
 }  // namespace
 
 std::string DefaultsOnlyWarning(ReportType type) {
-    return "Nur Standardwerte gespeichert: Report-Typ " + std::string(OptionName(type)) +
-           " ist hier nicht eingerichtet.";
+    return MessageWith(messages::kDefaultsOnlySaved, {OptionName(type)});
 }
 
 SaveResult ReportTransfer::Save(const std::string& fileName, ReportType type) {

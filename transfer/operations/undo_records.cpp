@@ -195,10 +195,10 @@ std::unique_ptr<OpenRecord> UndoRecords::Create(const InstanceLock&, ReportType 
     const std::vector<Numbered> existing = Listed(folder, type);
     if (!existing.empty() && existing.front().number >= kHighestRecordNumber) {
         // A number beyond the pattern would make a record that no search finds.
-        throw ERecordError("Sicherungen von " + std::string(OptionName(type)) + " in " +
-                           Quoted(folder) + ": Die Nummer " + std::to_string(kHighestRecordNumber) +
-                           " ist vergeben, eine höhere gibt es nicht. Bitte " +
-                           Quoted(existing.front().name) + " entfernen");
+        throw ERecordError(
+            MessageWith(messages::kRecordNumbersUsedUp,
+                        {OptionName(type), folder, std::to_string(kHighestRecordNumber),
+                         existing.front().name}));
     }
     const unsigned long long number = existing.empty() ? 1 : existing.front().number + 1;
     const UndoRecordHeader header{type,         action,          source,
@@ -352,7 +352,7 @@ std::string UndoRecords::SetAside(const InstanceLock&, const std::string& name) 
             return aside;
         }
     }
-    throw ERecordError("Sicherung " + Quoted(name) + ": kein freier Name zum Beiseitelegen");
+    throw ERecordError(MessageWith(messages::kNoNameToSetAside, {name}));
 }
 
 void UndoRecords::Prune(const InstanceLock& lock, ReportType type) noexcept {
