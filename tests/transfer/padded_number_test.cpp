@@ -28,5 +28,15 @@ TEST(PaddedNumberTest, GivesWhatPrintfGives) {
     }
 }
 
+TEST(PaddedNumberTest, UnsignedNumbersToTheirLargest) {
+    for (const unsigned long long number : {0ULL, 1ULL, 999999999999999999ULL, ULLONG_MAX}) {
+        for (const int width : {0, 6, 18, 25}) {
+            char expected[80];
+            std::snprintf(expected, sizeof expected, "%0*llu", width, number);
+            EXPECT_EQ(PaddedNumber(number, static_cast<std::size_t>(width)), expected) << number;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tw

@@ -17,7 +17,7 @@ constexpr std::size_t kEarlierNumberDigits = 6;
 constexpr std::size_t kMostProcessDigits = 10;  // 4294967295
 
 std::string Hex(std::uint32_t number, std::size_t digits) {
-    return PaddedNumber(number, digits, 16);
+    return PaddedNumber(static_cast<unsigned long long>(number), digits, 16);
 }
 
 bool IsHexDigit(char c) {

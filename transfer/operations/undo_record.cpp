@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
+#include "padded_number.h"
 #include "registry_limits.h"
 
 namespace tw {
@@ -92,10 +92,9 @@ constexpr std::array<RecordState, 4> kStates{RecordState::Open, RecordState::Fin
                                              RecordState::RolledBack, RecordState::Partial};
 
 std::string TimeText(const platform::LocalTime& time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second);
-    return text;
+    return PaddedNumber(time.year, 4) + "-" + PaddedNumber(time.month, 2) + "-" +
+           PaddedNumber(time.day, 2) + " " + PaddedNumber(time.hour, 2) + ":" +
+           PaddedNumber(time.minute, 2) + ":" + PaddedNumber(time.second, 2);
 }
 
 std::optional<platform::LocalTime> ParseTime(std::string_view text) {

@@ -3,11 +3,11 @@
 #include "undo_records.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "folders.h"
 #include "operations_messages.h"
+#include "padded_number.h"
 #include "quoted.h"
 #include "text_file.h"
 
@@ -61,11 +61,11 @@ RecordPlace UserRecordPlace() {
 
 std::string RecordFileName(ReportType type, unsigned long long number,
                            const platform::LocalTime& time) {
-    char text[96];
-    std::snprintf(text, sizeof text, "_%0*llu_%04d-%02d-%02d_%02d-%02d-%02d",
-                  static_cast<int>(kNumberDigits), number, time.year, time.month, time.day,
-                  time.hour, time.minute, time.second);
-    return std::string(OptionName(type)) + text + std::string(kExtension);
+    return std::string(OptionName(type)) + "_" + PaddedNumber(number, kNumberDigits) + "_" +
+           PaddedNumber(time.year, 4) + "-" + PaddedNumber(time.month, 2) + "-" +
+           PaddedNumber(time.day, 2) + "_" + PaddedNumber(time.hour, 2) + "-" +
+           PaddedNumber(time.minute, 2) + "-" + PaddedNumber(time.second, 2) +
+           std::string(kExtension);
 }
 
 std::optional<unsigned long long> RecordNumber(std::string_view name, ReportType type) {
