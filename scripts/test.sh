@@ -16,11 +16,12 @@ started=$(date +%s)
 # run beside the Windows build and tests, which wait on windows and Wine much of the
 # time; at the lowest priority, so the windows' timing is not theirs to disturb.
 # The 32-bit tree builds from the start at the lowest priority too, on what the rest
-# leaves idle: first its program, which the 64-bit tests read (program.ready says it is
-# there), then its tests, which run beside the 64-bit ones; those only where 32-bit
-# programs run at all (elsewhere wine-run.sh skips each 32-bit test program with the
-# reason, and building them would only cost time). Once the script has to wait for
-# the program, it is raised to the normal priority (root may; others wait longer). It runs
+# leaves idle: first its program, which some 64-bit tests read (while program.pending
+# is there, those wait for it: the fixture other_program of tests/app/CMakeLists.txt),
+# then its tests, which run beside the 64-bit ones; those only where 32-bit programs
+# run at all (elsewhere wine-run.sh skips each 32-bit test program with the reason,
+# and building them would only cost time). Once the Windows tests start, it is raised
+# to the normal priority (root may; others wait longer). It runs
 # as a process group of its own (job control, set -m), so that renice reaches every
 # compiler it starts; not in a session of its own (setsid), since the kernel's autogroup
 # would then share the cores equally between the sessions, whatever their nice values.
@@ -29,15 +30,17 @@ cmake/wine-run.sh --make-template build/windows >/dev/null 2>&1 &
 template=$!
 scripts/build.sh windows >build/windows/build.log 2>&1 &
 windows_build=$!
-rm -f build/windows32/program.ready
+rm -f build/windows32/program.ready  # of an earlier version of this script
+touch build/windows32/program.pending
 tree32=program32
 [ "$(cmake/wine-run.sh --runs-32-bit)" = yes ] && tree32=windows32
 set -m
-nice -n 19 bash -c "scripts/build.sh program32 && touch build/windows32/program.ready &&
+nice -n 19 bash -c "scripts/build.sh program32; built=\$?; rm -f build/windows32/program.pending;
+  [ \$built = 0 ] &&
   scripts/build.sh $tree32" >build/windows32/build.log 2>&1 &
 windows32_build=$!
 set +m
-trap 'kill -- -$windows32_build 2>/dev/null' EXIT
+trap 'kill -- -$windows32_build 2>/dev/null; rm -f build/windows32/program.pending' EXIT
 priority32() { renice -n "$1" -g $windows32_build >/dev/null 2>&1 || true; }
 
 status=0
@@ -56,16 +59,15 @@ fuzz=$!
 
 # The Windows trees' tests run side by side: most of their time is spent waiting on
 # Wine and the windows, and each test has a prefix and a display of its own. The 64-bit
-# tests start once their tree, the 32-bit program (which they read) and the prefix
-# template are there; the 32-bit tests beside them once theirs is built.
+# tests start once their tree and the prefix template are there (those that read the
+# 32-bit program wait for it); the 32-bit tests beside them once theirs is built.
 windows_status=0
 if wait $windows_build; then
   priority32 0
-  while [ ! -e build/windows32/program.ready ] && kill -0 $windows32_build 2>/dev/null; do
-    sleep 1
-  done
   wait $template
-  ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" \
+  # Two tests a core: a Wine test waits on the wineserver, its windows and its child
+  # processes much of its time.
+  ctest --test-dir build/windows --output-on-failure -j "$(( $(nproc) * 2 ))" "$@" \
     >build/windows/ctest.log 2>&1 &
   windows_tests=$!
 else

@@ -179,4 +179,5 @@ class LoadKillTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # Behind the program and wine-run.sh: the cases to run (all where none is named).
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
