@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh || exit 1
 started=$(date +%s)
+# Seconds since the packages were in place, for the lines that say when each tree was
+# built.
+elapsed() { echo $(( $(date +%s) - started )); }
+built=()
 
 # The work overlaps where it can, so that neither core waits: the Windows tree builds
 # (the longest) and the Wine prefix that its tests copy boots (it needs no build) while
@@ -46,6 +50,7 @@ priority32() { renice -n "$1" -g $windows32_build >/dev/null 2>&1 || true; }
 status=0
 echo "== native tests"
 if scripts/build.sh native; then
+  built+=("native $(elapsed) s")
   ctest --test-dir build/native --output-on-failure -j "$(nproc)" "$@" || status=1
 else
   status=1
@@ -63,6 +68,7 @@ fuzz=$!
 # 32-bit program wait for it); the 32-bit tests beside them once theirs is built.
 windows_status=0
 if wait $windows_build; then
+  built+=("windows $(elapsed) s")
   priority32 0
   wait $template
   # Two tests a core: a Wine test waits on the wineserver, its windows and its child
@@ -78,6 +84,7 @@ fi
 windows32_status=0
 priority32 0
 if wait $windows32_build; then
+  built+=("windows32 $(elapsed) s")
   ctest --test-dir build/windows32 --output-on-failure -j "$(nproc)" "$@" \
     >build/windows32/ctest.log 2>&1 || windows32_status=1
 else
@@ -97,5 +104,6 @@ wait $fuzz || status=1
 cat build/fuzz/ctest.log
 
 python3 scripts/skipped_tests.py build/native build/windows build/windows32
+(IFS=","; echo "== trees built, seconds after the packages: ${built[*]}")
 echo "== $(( $(date +%s) - started )) s after the packages were in place; exit status $status"
 exit $status
