@@ -71,9 +71,7 @@ if wait $windows_build; then
   built+=("windows $(elapsed) s")
   priority32 0
   wait $template
-  # Two tests a core: a Wine test waits on the wineserver, its windows and its child
-  # processes much of its time.
-  ctest --test-dir build/windows --output-on-failure -j "$(( $(nproc) * 2 ))" "$@" \
+  ctest --test-dir build/windows --output-on-failure -j "$(nproc)" "$@" \
     >build/windows/ctest.log 2>&1 &
   windows_tests=$!
 else

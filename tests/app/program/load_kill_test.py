@@ -82,6 +82,17 @@ class LoadKillTest(unittest.TestCase):
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               timeout=120).returncode == 0
 
+    def wait_until_stopped(self, pid):
+        """A stop reaches the process when it next leaves the kernel: until then it may
+        still write."""
+        deadline = time.monotonic() + 30
+        while True:
+            with open("/proc/%d/stat" % pid) as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t"):
+                    return
+            self.assertLess(time.monotonic(), deadline, "the load did not stop")
+            time.sleep(0.005)
+
     def start_load(self, report_type):
         """Starts the load of the 10,000 entries and waits for its record; returns the
         process, the moment the record appeared and the records there were before."""
@@ -146,6 +157,7 @@ class LoadKillTest(unittest.TestCase):
         try:
             process, _, before = self.start_load("Table")
             os.kill(process.pid, signal.SIGSTOP)  # half-way, still running
+            self.wait_until_stopped(process.pid)
             try:
                 record = [name for name in self.record_names() if name not in before]
                 self.assertEqual(len(record), 1)
