@@ -34,7 +34,6 @@ cmake/wine-run.sh --make-template build/windows >/dev/null 2>&1 &
 template=$!
 scripts/build.sh windows >build/windows/build.log 2>&1 &
 windows_build=$!
-rm -f build/windows32/program.ready  # of an earlier version of this script
 touch build/windows32/program.pending
 tree32=program32
 [ "$(cmake/wine-run.sh --runs-32-bit)" = yes ] && tree32=windows32

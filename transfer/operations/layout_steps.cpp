@@ -9,7 +9,6 @@
 
 #include "load_plan.h"
 #include "operations_messages.h"
-#include "quoted.h"
 
 namespace tw {
 namespace {

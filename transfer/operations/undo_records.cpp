@@ -8,7 +8,6 @@
 #include "folders.h"
 #include "operations_messages.h"
 #include "padded_number.h"
-#include "quoted.h"
 #include "text_file.h"
 
 namespace tw {

@@ -57,13 +57,6 @@ class AdminTest : public ::testing::Test {
   protected:
     AdminTest() { tw::test::StoreTableLayout(registry_); }
 
-    // The layout of `type` as /save "" gives it.
-    std::string Saved(const std::string& type) {
-        const CommandLineRun run = RunCommandLine({"/save \"\" /q /type " + type});
-        EXPECT_EQ(run.exitCode, 0u) << run.error;
-        return run.output;
-    }
-
     // The undo records the runs kept, by name.
     std::vector<std::string> Records() const {
         const std::filesystem::path folder = appData_.Path() / "TW-ReportDef-Saver" / "Sicherungen";
@@ -84,9 +77,9 @@ TEST_F(AdminTest, AllTypesSaveEachIntoItsFileAndCompareThoseThereAre) {
     EXPECT_EQ(run.output, "");
     // Three saves, and the warning of the two types not set up here.
     EXPECT_EQ(LinesOf(run.error).size(), 5u) << run.error;
-    EXPECT_EQ(ReadFileBytes(folder_ / "Tabelle.twr"), Saved("Tabelle"));
-    EXPECT_EQ(ReadFileBytes(folder_ / "Liste.twr"), Saved("Liste"));
-    EXPECT_EQ(ReadFileBytes(folder_ / "Einzel-Comic.twr"), Saved("Einzel-Comic"));
+    EXPECT_EQ(ReadFileBytes(folder_ / "Tabelle.twr"), SavedLayout("Tabelle"));
+    EXPECT_EQ(ReadFileBytes(folder_ / "Liste.twr"), SavedLayout("Liste"));
+    EXPECT_EQ(ReadFileBytes(folder_ / "Einzel-Comic.twr"), SavedLayout("Einzel-Comic"));
 
     // The table's own file, once loaded, changes nothing; the list's is missing; the single
     // comic has no properties key, so its load would fail: the worst, 1, is the exit code.
@@ -107,7 +100,7 @@ TEST_F(AdminTest, AllTypesSaveEachIntoItsFileAndCompareThoseThereAre) {
     // Changes in one type and none in the other: 3.
     registry_.SetString(tw::test::kSettings + "Comic\\Properties", "0", "x-0");
     std::filesystem::remove(folder_ / "Einzel-Comic.twr");
-    tw::test::WriteFileBytes(folder_ / "Einzel-Comic.twr", Saved("Tabelle"));
+    tw::test::WriteFileBytes(folder_ / "Einzel-Comic.twr", SavedLayout("Tabelle"));
     EXPECT_EQ(RunCommandLine({"/compare " + Quoted(folder) + " /type Alle /q"}).exitCode, 3u);
 }
 
@@ -129,7 +122,7 @@ TEST_F(AdminTest, AllTypesWithoutAnyFileOrWithUndoOrAStreamAreRefused) {
 // failed run keeps nothing.
 TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
     const std::string standard = folder_ / "standard.twr";
-    tw::test::WriteFileBytes(standard, Saved("Liste"));
+    tw::test::WriteFileBytes(standard, SavedLayout("Liste"));
     const std::string once = "/load " + Quoted(standard) + " /once";
 
     CommandLineRun run = RunCommandLine({once});
@@ -154,7 +147,7 @@ TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
     EXPECT_EQ(RunCommandLine({once + " /q"}).error, "");
 
     // A new standard is applied once again.
-    tw::test::WriteFileBytes(standard, Saved("Einzel-Comic"));
+    tw::test::WriteFileBytes(standard, SavedLayout("Einzel-Comic"));
     run = RunCommandLine({once});
     EXPECT_EQ(run.exitCode, 0u) << run.error;
     EXPECT_EQ(run.error.rfind("Geladen: ", 0), 0u) << run.error;
@@ -163,7 +156,7 @@ TEST_F(AdminTest, OnceAppliesEachContentOnceAndLeavesTheUsersChangesAlone) {
     // Another file (a Ctrl-Z behind the same lines) whose layout the table holds already:
     // the load changes nothing, and its content is kept as applied all the same.
     const std::string same = folder_ / "same.twr";
-    tw::test::WriteFileBytes(same, Saved("Tabelle") + "\x1A");
+    tw::test::WriteFileBytes(same, SavedLayout("Tabelle") + "\x1A");
     run = RunCommandLine({"/load " + Quoted(same) + " /once"});
     EXPECT_EQ(run.error,
               "Geladen: " + Quoted(same) + " -> Report-Typ Tabelle, keine \xC4nderung.\r\n");
@@ -220,7 +213,7 @@ TEST_F(AdminTest, CreateMakesTheMissingKeyAndItsUndoRemovesIt) {
 
 TEST_F(AdminTest, FourProgramsLoggingAtOnceLeaveEveryLineWhole) {
     const std::string layout = folder_ / "standard.twr";
-    tw::test::WriteFileBytes(layout, Saved("Liste"));  // changes the table's fonts
+    tw::test::WriteFileBytes(layout, SavedLayout("Liste"));  // changes the table's fonts
     const std::string log = folder_ / "Protokoll mit Leerzeichen.txt";
     constexpr int kPrograms = 4;
     constexpr int kRounds = 5;

@@ -28,13 +28,6 @@ class CompanionTest : public ::testing::Test {
   protected:
     CompanionTest() { tw::test::StoreTableLayout(registry_); }
 
-    // The layout of `type` as /save "" gives it.
-    std::string Saved(const std::string& type) {
-        const CommandLineRun run = RunCommandLine({"/save \"\" /q /type " + type});
-        EXPECT_EQ(run.exitCode, 0u) << run.error;
-        return run.output;
-    }
-
     std::string Place(const std::string& name, bool withProgram) {
         const std::string companion = folder_ / (name + ".com");
         EXPECT_TRUE(CopyFileA(kCompanionPath.c_str(), companion.c_str(), TRUE));
@@ -64,7 +57,7 @@ TEST_F(CompanionTest, CmdTakesTheCompanionWhichStartsTheProgramBesideItAndWaits)
     // Standard output reaches cmd's pipe, and cmd /c ends with the program's exit code.
     CommandLineRun run = Cmd(probe + " /save \"\" /type Liste");
     EXPECT_EQ(run.exitCode, 0u) << run.error;
-    EXPECT_EQ(run.output, Saved("Liste"));
+    EXPECT_EQ(run.output, SavedLayout("Liste"));
     EXPECT_EQ(run.error,
               "Nur Standardwerte gespeichert: Report-Typ Liste ist hier nicht eingerichtet.\r\n"
               "Gespeichert: Report-Typ Liste -> Standardausgabe, 38 Zeilen.\r\n");

@@ -205,4 +205,10 @@ CommandLineRun RunCommandLine(const CommandLineStart& start) {
     return run;
 }
 
+std::string SavedLayout(const std::string& type) {
+    const CommandLineRun run = RunCommandLine({"/save \"\" /q /type " + type});
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    return run.output;
+}
+
 }  // namespace tw::app::test

@@ -100,6 +100,9 @@ struct CommandLineStart {
 // windows all the while.
 CommandLineRun RunCommandLine(const CommandLineStart& start);
 
+// The layout of `type` as /save "" gives it on standard output.
+std::string SavedLayout(const std::string& type);
+
 // A handle of the test process that a child may inherit; closed when this goes.
 class InheritableHandle {
   public:
